@@ -1,0 +1,93 @@
+#include "listing.h"
+
+#include "listing_file.h"
+#include "walk.h"
+#include "platform/files.h"
+
+#include <functional>
+
+bool StopRequested = false;
+bool DirsOnly = false;
+
+namespace {
+
+// The progress window and the two commands for the length of a run: shown
+// and disabled when it starts, enabled and closed however it ends.
+class RunWindows {
+public:
+    explicit RunWindows(WindowOps& ops) : ops_(ops) {
+        ops_.ShowProgress();
+        ops_.SetCommandsEnabled(false);
+    }
+    ~RunWindows() {
+        // An error already on its way out must not be replaced by a second one.
+        try {
+            ops_.SetCommandsEnabled(true);
+            ops_.CloseProgress();
+        } catch (...) {
+        }
+    }
+    RunWindows(const RunWindows&) = delete;
+    RunWindows& operator=(const RunWindows&) = delete;
+
+private:
+    WindowOps& ops_;
+};
+
+void WriteListing(const AnsiString& directory, std::FILE* stream, int formIndex, WindowOps& windowOps) {
+    // The directory ends with a separator; the label is the path without it.
+    const AnsiString rootLabel = directory.SubString(1, directory.Length() - 1);
+    DirectoryWalk walk(stream, windowOps, directory);
+    TSearchRec root;
+    if (formIndex == 0) {
+        XmlListing& xml = walk.Xml();
+        xml.Header();
+        xml.RootOpen(rootLabel);
+        StopRequested = false;
+        if (walk.XmlFirstEntry(root)) {
+            while (walk.XmlNextEntry(root)) {
+            }
+        }
+        FindClose(root);
+        xml.RootClose();
+        xml.Trailer();
+    } else {
+        TextListing& text = walk.Text();
+        text.Header(rootLabel);
+        StopRequested = false;
+        if (walk.TextFirstEntry(root, 2)) {
+            while (walk.TextNextEntry(root, 2)) {
+            }
+        }
+        FindClose(root);
+        text.Footer(rootLabel);
+    }
+}
+
+// The run shared by both outputs; openOutput is only called once the inputs
+// have been checked, so a refused run touches no file.
+void Run(const AnsiString& directoryText, bool haveOutput, const std::function<ListingFile()>& openOutput,
+         int formIndex, bool dirsOnly, WindowOps& windowOps) {
+    const AnsiString directory = IncludeTrailingPathDelimiter(directoryText);
+    if (directoryText.IsEmpty() || !DirectoryExists(directory) || !haveOutput) return;
+    DirsOnly = dirsOnly;
+    RunWindows windows(windowOps);
+    if (formIndex != 0 && formIndex != 1) return;
+    ListingFile output = openOutput();
+    WriteListing(directory, output.stream(), formIndex, windowOps);
+    output.Finish();
+}
+
+}  // namespace
+
+void CreateList(const AnsiString& directoryText, const AnsiString& outputPath, int formIndex, bool dirsOnly,
+                WindowOps& windowOps) {
+    Run(directoryText, !outputPath.IsEmpty(), [&] { return ListingFile::Create(outputPath); }, formIndex, dirsOnly,
+        windowOps);
+}
+
+void CreateListOnStream(const AnsiString& directoryText, std::FILE* stream, int formIndex, bool dirsOnly,
+                        WindowOps& windowOps) {
+    Run(directoryText, stream != nullptr, [&] { return ListingFile::Borrow(stream, "standard output"); }, formIndex,
+        dirsOnly, windowOps);
+}

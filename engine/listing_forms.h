@@ -1,0 +1,84 @@
+#pragma once
+// Every line of the two listing forms, in one place. Fixed texts are
+// Windows-1251, lines end in CR LF written as bytes, nothing follows the last
+// line, and there is no byte-order mark. Names and labels are always values of
+// a "%s", never part of a format.
+//
+// XML form, listing C:\Work\ holding a&b.txt and a directory docs with notes.txt:
+//
+//   <?xml version="1.0" encoding="windows-1251" ?>
+//   <Файлы>
+//   <папка value="C:\Work">
+//   <файло value="a_b.txt">
+//   </файло>
+//   <папка value="docs">
+//   <файло value="notes.txt">
+//   </файло>
+//   </папка>
+//   </папка>
+//   </Файлы>
+//
+// Text form, the same tree:
+//
+//   Список файлов в директории "C:\Work": {
+//     файл "a_b.txt"
+//     Директория "docs": {
+//       файл "notes.txt"
+//     } // директория "docs"
+//   } // директория "C:\Work" (корневая)
+//
+// Names are made safe before they are written: '&' becomes '_' (SafeName);
+// each control character 0x01-0x1F becomes '_', so one entry stays one line;
+// in the XML form '<' and '"' become '_' too, so the document stays
+// well-formed. Windows names cannot hold any of these but the ampersand. The
+// text form's root label keeps its ampersands.
+#include "platform/ansi_string.h"
+
+#include <cstdio>
+#include <string>
+
+// The name with every '&' replaced by '_'.
+AnsiString SafeName(const AnsiString& name);
+
+// Writes n spaces, one character at a time.
+void WriteIndent(std::FILE* stream, int n);
+
+// Common part of the two forms: the stream and a reused buffer for the value
+// of the line being written, so writing an entry allocates nothing.
+class ListingLines {
+protected:
+    explicit ListingLines(std::FILE* stream) : stream_(stream) {}
+
+    enum ValueRules : unsigned { kControls = 0, kAmpersand = 1, kXmlMarkup = 2 };
+    // The value as written: in the listing's code page, with the characters
+    // the rules name replaced by '_'.
+    const char* Value(const AnsiString& text, unsigned rules);
+
+    std::FILE* stream_;
+
+private:
+    std::string value_;
+};
+
+class XmlListing : public ListingLines {
+public:
+    explicit XmlListing(std::FILE* stream) : ListingLines(stream) {}
+    void Header();
+    void RootOpen(const AnsiString& rootLabel);
+    // The indentation is the text form's; the XML form has none.
+    void DirectoryOpen(int indent, const AnsiString& name);
+    void DirectoryClose(int indent, const AnsiString& name);
+    void File(int indent, const AnsiString& name);
+    void RootClose();
+    void Trailer();
+};
+
+class TextListing : public ListingLines {
+public:
+    explicit TextListing(std::FILE* stream) : ListingLines(stream) {}
+    void Header(const AnsiString& rootLabel);
+    void DirectoryOpen(int indent, const AnsiString& name);
+    void DirectoryClose(int indent, const AnsiString& name);
+    void File(int indent, const AnsiString& name);
+    void Footer(const AnsiString& rootLabel);
+};

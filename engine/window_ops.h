@@ -1,0 +1,18 @@
+#pragma once
+// What a listing run needs of the windows around it. The main window supplies
+// the progress window, its two command buttons and the message pump; the
+// command line supplies a progress line and its Ctrl-C check.
+#include "platform/ansi_string.h"
+
+class WindowOps {
+public:
+    virtual ~WindowOps() = default;
+    // Shows the progress window without waiting for it.
+    virtual void ShowProgress() = 0;
+    // Enables or disables the create and exit commands.
+    virtual void SetCommandsEnabled(bool enabled) = 0;
+    virtual void CloseProgress() = 0;
+    // Dispatches pending window messages once; called after every entry.
+    // directory is the one being listed (ending with a separator).
+    virtual void PumpMessages(const AnsiString& directory) = 0;
+};

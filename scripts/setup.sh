@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs what building and testing Tembrel needs on a Debian machine.
+# Quick when everything is already there.
+set -e
+packages="cmake make g++ googletest mingw-w64 wine wine64 xvfb xauth x11-utils imagemagick locales libxml2-utils tree time"
+missing=""
+for p in $packages; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq $missing >/dev/null
+fi
+# The Russian locale gives Wine the ANSI code page 1251, the listing's own.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU.utf8$'; then
+  grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'ru_RU.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+fi

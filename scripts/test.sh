@@ -1,0 +1,30 @@
+#!/bin/sh
+# Sets up, builds and runs every test: Linux native, Windows x64 under Wine on
+# a virtual display, and the Windows x86 build (built only: it cannot run here).
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/setup.sh
+jobs=$(nproc)
+
+cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/linux -j "$jobs"
+cmake -S . -B build/win-x64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win-x64 -j "$jobs"
+cmake -S . -B build/win-x86 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win-x86 -j "$jobs"
+
+# A virtual display for the Windows programs' windows.
+export DISPLAY="${TEMBREL_DISPLAY:-:99}"
+if ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null' EXIT
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
+sh scripts/wine-prefix.sh
+
+status=0
+(cd build/linux && ctest --output-on-failure -j "$jobs") || status=1
+(cd build/win-x64 && ctest --output-on-failure -j "$jobs") || status=1
+exit $status

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Makes the project's private Wine prefix ready and starts Wine's background
+# services, with their output sent to a file: services started by the first
+# Wine program inherit its output, and a reader of that pipe (CTest) would
+# otherwise wait for them forever.
+set -e
+export WINEDEBUG=-all
+export WINEPREFIX="${TEMBREL_WINEPREFIX:-${HOME}/.tembrel-wine}"
+export LANG=ru_RU.UTF-8
+wine=wine64
+command -v wine64 >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
+log="${WINEPREFIX}.log"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  "$wine" wineboot --init >"$log" 2>&1 </dev/null
+  # Without a window manager Wine waits up to 2 s whenever a window hides,
+  # unless its windows are unmanaged.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$log" 2>&1 </dev/null
+fi
+# Start (or reuse) the wineserver and services, detached from our output.
+"$wine" wineboot >>"$log" 2>&1 </dev/null
