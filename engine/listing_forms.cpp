@@ -38,7 +38,7 @@ void WriteIndent(std::FILE* stream, int n) {
     for (int i = 0; i < n; ++i) std::fputc(' ', stream);
 }
 
-const char* ListingLines::Value(const AnsiString& text, unsigned rules) {
+const char* ListingForm::Value(const AnsiString& text, unsigned rules) {
     value_.clear();
     AppendNameInListingCodePage(value_, text);
     for (char& c : value_) {

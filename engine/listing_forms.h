@@ -45,9 +45,9 @@ void WriteIndent(std::FILE* stream, int n);
 
 // Common part of the two forms: the stream and a reused buffer for the value
 // of the line being written, so writing an entry allocates nothing.
-class ListingLines {
+class ListingForm {
 protected:
-    explicit ListingLines(std::FILE* stream) : stream_(stream) {}
+    explicit ListingForm(std::FILE* stream) : stream_(stream) {}
 
     enum ValueRules : unsigned { kControls = 0, kAmpersand = 1, kXmlMarkup = 2 };
     // The value as written: in the listing's code page, with the characters
@@ -60,9 +60,9 @@ private:
     std::string value_;
 };
 
-class XmlListing : public ListingLines {
+class XmlListing : public ListingForm {
 public:
-    explicit XmlListing(std::FILE* stream) : ListingLines(stream) {}
+    explicit XmlListing(std::FILE* stream) : ListingForm(stream) {}
     void Header();
     void RootOpen(const AnsiString& rootLabel);
     // The indentation is the text form's; the XML form has none.
@@ -73,9 +73,9 @@ public:
     void Trailer();
 };
 
-class TextListing : public ListingLines {
+class TextListing : public ListingForm {
 public:
-    explicit TextListing(std::FILE* stream) : ListingLines(stream) {}
+    explicit TextListing(std::FILE* stream) : ListingForm(stream) {}
     void Header(const AnsiString& rootLabel);
     void DirectoryOpen(int indent, const AnsiString& name);
     void DirectoryClose(int indent, const AnsiString& name);

@@ -31,7 +31,7 @@ bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
     } else if (rec.Attr & faDirectory) {
         form.DirectoryOpen(n, rec.Name);
         const std::size_t parentLength = path.size();
-        path += rec.AccessName.str();
+        path += rec.PathName().str();
         path += PathDelim;
         {
             TSearchRec child;

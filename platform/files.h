@@ -34,10 +34,13 @@ struct TSearchRec {
 
     AnsiString Name;  // the entry's long name in the 8-bit code page, no path
     int Attr = 0;     // the entry's attribute bits (faDirectory marks a directory)
-    // The name to put into a path that opens this entry. It equals Name except
-    // on Windows, where a name the ANSI code page cannot hold comes back
-    // changed and only the entry's short name still reaches it.
+    // Empty, or the name to put into a path that opens this entry when Name
+    // cannot: on Windows a name the ANSI code page cannot hold comes back
+    // changed, and only the entry's short name still reaches the entry.
     AnsiString AccessName;
+
+    // The name that opens the entry.
+    const AnsiString& PathName() const { return AccessName.IsEmpty() ? Name : AccessName; }
     std::unique_ptr<FindState> FindHandle;
 };
 

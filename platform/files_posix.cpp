@@ -51,7 +51,6 @@ int ReadMatching(TSearchRec& rec) {
         const int attr = AttrOf(state, *entry);
         if (!AttrPassesMask(attr, state.mask)) continue;
         rec.Name.str().assign(entry->d_name);
-        rec.AccessName.str().assign(entry->d_name);
         rec.Attr = attr;
         return 0;
     }

@@ -66,7 +66,7 @@ void FillRecord(TSearchRec& rec) {
     if (state.data.cAlternateFileName[0] != 0 && !RoundTrips(state, rec.Name, state.data.cFileName))
         AssignAnsi(rec.AccessName, state.data.cAlternateFileName);
     else
-        rec.AccessName.str().assign(rec.Name.str());
+        rec.AccessName.str().clear();
 }
 
 // Moves past entries the mask rejects; 0 when rec holds a matching entry.

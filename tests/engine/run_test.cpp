@@ -1,0 +1,108 @@
+// The run around the walk: what it refuses, the window operations it calls,
+// and how it reports a listing it could not write.
+#include "listing_test_support.h"
+#include "platform/files.h"
+
+#include <stdexcept>
+
+namespace {
+
+using ListingRun = ListingTest;
+using Calls = std::vector<std::string>;
+const Calls kFullRun = {"show", "disable", "enable", "close"};
+
+TEST_F(ListingRun, RefusedInputsWriteNothingAndCallNoWindowOperation) {
+    TempTree tree = MakeTree({"file.txt"});
+    const AnsiString output = scratch.Path("out.txt");
+    WriteFile(output, "previous");
+    const AnsiString refused[][2] = {
+        {tree.Path("missing"), output},     // no such directory
+        {tree.Path("file.txt"), output},    // a file, not a directory
+        {"", output},                       // no directory at all
+        {tree.Root(), ""},                  // no output path
+    };
+    for (const auto& inputs : refused) {
+        CreateList(inputs[0], inputs[1], kText, true, ops);
+        EXPECT_TRUE(ops.calls.empty()) << inputs[0].str();
+        EXPECT_EQ(ops.pumps, 0);
+    }
+    EXPECT_EQ(ReadFile(output), "previous");
+    EXPECT_FALSE(DirsOnly);
+}
+
+TEST_F(ListingRun, FormIndexOtherThanXmlOrTextOpensAndClosesTheWindowsOnly) {
+    TempTree tree = MakeTree({"a.txt"});
+    const AnsiString output = scratch.Path("out.txt");
+    for (int form : {-1, 2, 7}) {
+        ops.calls.clear();
+        CreateList(tree.Root(), output, form, false, ops);
+        EXPECT_EQ(ops.calls, kFullRun);
+        EXPECT_FALSE(FileExists(output));
+    }
+}
+
+TEST_F(ListingRun, ShowsProgressAndPumpsOncePerEntry) {
+    TempTree tree = MakeTree({"a/1.txt", "a/2.BAK", "b/"});
+    const std::string listing = List(tree.Root(), kXml);
+    EXPECT_EQ(ops.calls, kFullRun);
+    // Every entry read pumps, "." and ".." and excluded files included:
+    // root (., .., a, b), a (., .., 1.txt, 2.BAK), b (., ..).
+    EXPECT_EQ(ops.pumps, 10);
+}
+
+TEST_F(ListingRun, ReplacesAnExistingListing) {
+    TempTree tree;
+    const AnsiString output = scratch.Path("out.txt");
+    WriteFile(output, std::string(10000, 'x'));
+    CreateList(tree.Root(), output, kText, false, ops);
+    EXPECT_EQ(ReadFile(output), TextHead(tree.Label().str()) + TextTail(tree.Label().str()));
+}
+
+TEST_F(ListingRun, DirectoryTextWithoutTrailingSeparatorGetsOne) {
+    TempTree tree = MakeTree({"sub/f.txt"});
+    EXPECT_EQ(List(tree.Label(), kText), List(tree.Root(), kText));
+}
+
+TEST_F(ListingRun, OutputThatCannotBeCreatedIsReportedAndTheWindowsComeBack) {
+    TempTree tree = MakeTree({"a.txt"});
+    const AnsiString output = scratch.Path("no-such-dir/out.txt");
+    try {
+        CreateList(tree.Root(), output, kXml, false, ops);
+        FAIL() << "no error reported";
+    } catch (const ListingError& error) {
+        EXPECT_NE(std::string(error.what()).find(output.str()), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ops.calls, kFullRun);
+    EXPECT_EQ(ops.pumps, 0);
+}
+
+TEST_F(ListingRun, ErrorInMidRunClosesTheListingAndRestoresTheWindows) {
+    TempTree tree = MakeTree({"a/1.txt", "a/2.txt", "b/3.txt"});
+    const AnsiString output = scratch.Path("out.txt");
+    ops.onPump = [this](const AnsiString&) {
+        if (ops.pumps == 3) throw std::runtime_error("platform failure");
+    };
+    EXPECT_THROW(CreateList(tree.Root(), output, kXml, false, ops), std::runtime_error);
+    EXPECT_EQ(ops.calls, kFullRun);
+    // The stream was closed, so what was written before the error is on disk.
+    EXPECT_EQ(ReadFile(output).rfind(XmlHead(tree.Label().str()), 0), 0u);
+
+    // And the next run works normally.
+    ops.onPump = nullptr;
+    EXPECT_EQ(CheckListingShape(List(tree.Root(), kXml), kXml), "");
+}
+
+TEST_F(ListingRun, DriveRootLabelIsThePathWithoutItsSeparator) {
+    // The root of the file system holding the temporary directory: C:\ gives
+    // C:, / gives the empty label. Stopped at once: only the label matters.
+    const std::string temp = scratch.Root().str();
+    const std::size_t end = temp.find(PathDelim);
+    const AnsiString root = temp.substr(0, end + 1);
+    ops.onPump = [](const AnsiString&) { StopRequested = true; };
+    const std::string label = temp.substr(0, end);
+    const std::string listing = List(root, kText);
+    EXPECT_EQ(listing.rfind(TextHead(label), 0), 0u);
+    EXPECT_EQ(listing.substr(listing.size() - TextTail(label).size()), TextTail(label));
+}
+
+}  // namespace
