@@ -1,0 +1,9 @@
+#pragma once
+// One listing from the command line: checks the operands, runs the engine and
+// turns its outcome into an exit status and at most one line on stderr.
+#include "options.h"
+
+int RunListCommand(const CliOptions& options);
+
+// Writes "tembrel-list: <problem>" as one line on stderr.
+void Complain(const std::string& problem);

@@ -1,0 +1,31 @@
+// tembrel-list: writes the listing of a directory tree, as the main window's
+// create command does, from the command line.
+#include "exit_codes.h"
+#include "list_command.h"
+#include "options.h"
+#include "usage.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    CliOptions options;
+    try {
+        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        Complain(std::string(error.what()) + " (see tembrel-list --help)");
+        return kExitUsage;
+    }
+    switch (options.action) {
+    case CliAction::kHelp:
+        std::fputs(kUsageText, stdout);
+        return kExitDone;
+    case CliAction::kVersion:
+        std::puts("tembrel-list " TEMBREL_VERSION);
+        return kExitDone;
+    case CliAction::kList:
+        break;
+    }
+    return RunListCommand(options);
+}

@@ -1,0 +1,81 @@
+#include "options.h"
+
+namespace {
+
+// Splits "--name=value" into its two halves; value is empty without a '='.
+bool SplitInlineValue(const std::string& arg, std::string& name, std::string& value) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos) {
+        name = arg;
+        return false;
+    }
+    name = arg.substr(0, eq);
+    value = arg.substr(eq + 1);
+    return true;
+}
+
+int FormIndexOf(const std::string& form) {
+    if (form == "xml") return 0;
+    if (form == "text") return 1;
+    throw UsageError("--format takes xml or text, not \"" + form + "\"");
+}
+
+}  // namespace
+
+CliOptions ParseOptions(const std::vector<std::string>& args) {
+    CliOptions options;
+    std::vector<std::string> operands;
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        // "-" alone is an operand (standard output), and so is everything from
+        // the first operand on.
+        if (arg.size() < 2 || arg[0] != '-') break;
+
+        std::string name, value;
+        const bool hasInlineValue = SplitInlineValue(arg, name, value);
+        const auto takeValue = [&]() -> std::string {
+            if (hasInlineValue) return value;
+            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
+            return args[++i];
+        };
+        const auto noValue = [&] {
+            if (hasInlineValue) throw UsageError(name + " takes no value");
+        };
+
+        if (name == "--help" || name == "-h") {
+            noValue();
+            options.action = CliAction::kHelp;
+            return options;
+        } else if (name == "--version") {
+            noValue();
+            options.action = CliAction::kVersion;
+            return options;
+        } else if (name == "--format") {
+            options.formIndex = FormIndexOf(takeValue());
+        } else if (name == "--dirs-only") {
+            noValue();
+            options.dirsOnly = true;
+        } else if (name == "--no-default-excludes") {
+            noValue();
+            options.defaultExcludes = false;
+        } else if (name == "--exclude") {
+            options.excludes.push_back(takeValue());
+        } else {
+            throw UsageError("unknown option \"" + arg + "\"");
+        }
+    }
+    operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+
+    if (operands.size() < 2)
+        throw UsageError(operands.empty() ? "missing DIRECTORY and OUTPUT" : "missing OUTPUT");
+    if (operands.size() > 2) throw UsageError("unexpected operand \"" + operands[2] + "\" (options go first)");
+    options.directory = operands[0];
+    options.output = operands[1];
+    if (options.output.empty()) throw UsageError("OUTPUT is empty");
+    return options;
+}

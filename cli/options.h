@@ -1,0 +1,27 @@
+#pragma once
+// The command line of tembrel-list, taken apart.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+enum class CliAction { kList, kHelp, kVersion };
+
+struct CliOptions {
+    CliAction action = CliAction::kList;
+    int formIndex = 1;  // the listing engine's form index: 0 XML, 1 text
+    bool dirsOnly = false;
+    bool defaultExcludes = true;
+    std::vector<std::string> excludes;  // in the order given
+    std::string directory;
+    std::string output;  // "-" is standard output
+};
+
+// A command line that cannot be obeyed; the message says why, in one line.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// args are the arguments after the program name. Options come before the
+// operands ("--" ends them); --help and --version win over anything after them.
+CliOptions ParseOptions(const std::vector<std::string>& args);

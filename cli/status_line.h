@@ -1,0 +1,23 @@
+#pragma once
+// One line at the bottom of the terminal, rewritten in place, on stderr.
+// Inactive (every call does nothing) when stderr is not a terminal, so
+// redirected output never holds progress text.
+#include <string>
+
+class StatusLine {
+public:
+    StatusLine();
+    StatusLine(const StatusLine&) = delete;
+    StatusLine& operator=(const StatusLine&) = delete;
+
+    bool Active() const { return active_; }
+    // Replaces the line with head and as much of the end of tail (a path in
+    // the enumeration's encoding) as the terminal's width leaves room for.
+    void Show(const std::string& head, const std::string& tail);
+    // Blanks the line, so whatever follows starts on a clean one.
+    void Clear();
+
+private:
+    bool active_;
+    bool shown_ = false;
+};

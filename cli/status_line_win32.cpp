@@ -1,0 +1,66 @@
+// Win32 twin of the status line: names are in the ANSI code page, the console
+// is written in UTF-16 so they show correctly whatever its own code page, and
+// the old line is blanked by padding with spaces.
+#include "status_line.h"
+
+#include <windows.h>
+
+namespace {
+
+// The console behind stderr, or null when stderr goes to a file, a pipe or
+// the NUL device (which _isatty would take for a terminal).
+HANDLE ErrorConsole() {
+    HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return nullptr;
+    return handle;
+}
+
+std::size_t ConsoleColumns(HANDLE console) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(console, &info) && info.dwSize.X > 0) return static_cast<std::size_t>(info.dwSize.X);
+    return 80;
+}
+
+std::wstring Wide(const std::string& ansi) {
+    if (ansi.empty()) return std::wstring();
+    const int chars = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(chars > 0 ? chars : 0), L'\0');
+    if (chars > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], chars);
+    return wide;
+}
+
+void WriteConsoleText(HANDLE console, const std::wstring& text) {
+    DWORD written = 0;
+    WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
+StatusLine::StatusLine() : active_(ErrorConsole() != nullptr) {}
+
+void StatusLine::Show(const std::string& head, const std::string& tail) {
+    HANDLE console = active_ ? ErrorConsole() : nullptr;
+    if (!console) return;
+    // One column short of the width: a full line moves the cursor to the next.
+    const std::size_t room = ConsoleColumns(console) - 1;
+    std::wstring line = Wide(head);
+    const std::wstring path = Wide(tail);
+    if (line.size() + path.size() <= room) {
+        line += path;
+    } else if (line.size() + 3 < room) {
+        // Keep the end of the path, the part that changes, behind "...".
+        line += L"...";
+        line.append(path, path.size() - (room - line.size()), std::wstring::npos);
+    }
+    if (line.size() < room) line.append(room - line.size(), L' ');
+    WriteConsoleText(console, L"\r" + line + L"\r");
+    shown_ = true;
+}
+
+void StatusLine::Clear() {
+    HANDLE console = active_ && shown_ ? ErrorConsole() : nullptr;
+    if (!console) return;
+    WriteConsoleText(console, L"\r" + std::wstring(ConsoleColumns(console) - 1, L' ') + L"\r");
+    shown_ = false;
+}

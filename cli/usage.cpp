@@ -1,0 +1,23 @@
+#include "usage.h"
+
+const char kUsageText[] =
+    "Usage: tembrel-list [OPTION]... DIRECTORY OUTPUT\n"
+    "Write a listing of the directory tree under DIRECTORY into the file OUTPUT\n"
+    "('-' for standard output), as an indented text tree or as XML. Texts are\n"
+    "Windows-1251, lines end in CR LF. An existing OUTPUT is replaced.\n"
+    "\n"
+    "  --format xml|text      form of the listing (default: text)\n"
+    "  --dirs-only            list directories only, no files\n"
+    "  --no-default-excludes  start with no masks instead of BAK, TMP, TDS, ~*\n"
+    "  --exclude MASK         also leave out files whose extension (without the\n"
+    "                         dot) matches MASK; case-sensitive, '*' or one '?'\n"
+    "                         as wildcard; may be repeated\n"
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "  --                     end of options\n"
+    "\n"
+    "While stderr is a terminal a progress line shows the entries read so far.\n"
+    "Ctrl-C stops the walk: the listing is still closed properly and holds what\n"
+    "was read until then.\n"
+    "\n"
+    "Exit status: 0 done, 1 listing failed, 2 bad command line, 130 stopped.\n";

@@ -1,0 +1,3 @@
+#pragma once
+// The --help text.
+extern const char kUsageText[];

@@ -1,0 +1,131 @@
+// What tembrel-list says and returns when it cannot or need not list.
+#include "cli_test_support.h"
+
+#include <map>
+
+namespace {
+
+struct ErrorCase {
+    std::vector<std::string> args;  // "{name}" stands for a path of the test
+    int exitCode;
+    std::string problem;  // a part of the one stderr line, placeholders allowed
+};
+
+class CliErrors : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        scratch.Add("out.txt", kKept);
+        scratch.Add("a-file.txt");
+        scratch.Add("a-directory/");
+        paths = {
+            {"{dir}", tree.Label().str()},
+            {"{out}", scratch.Path("out.txt").str()},
+            {"{missing}", scratch.Path("no-such-directory").str()},
+            {"{file}", scratch.Path("a-file.txt").str()},
+            {"{out-in-missing}", scratch.Path("no-such-directory/out.txt").str()},
+            {"{directory-as-out}", scratch.Path("a-directory").str()},
+        };
+    }
+
+    std::string Expand(std::string text) const {
+        for (const auto& [name, path] : paths) {
+            for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + path.size()))
+                text.replace(at, name.size(), path);
+        }
+        return text;
+    }
+
+    void Check(const ErrorCase& c) {
+        std::vector<std::string> args;
+        std::string shown;
+        for (const std::string& arg : c.args) {
+            args.push_back(Expand(arg));
+            shown += "[" + arg + "] ";
+        }
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << shown;
+        const std::string line = OnlyLine(result.err);
+        EXPECT_EQ(line.rfind("tembrel-list: ", 0), 0u) << shown << line;
+        EXPECT_NE(line.find(Expand(c.problem)), std::string::npos) << shown << line;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_EQ(ReadFile(scratch.Path("out.txt")), kKept) << "OUTPUT touched by " << shown;
+    }
+
+    const std::string kKept = "an earlier listing\r\n";
+    const TempTree tree = MakeTree({"sub/", "sub/f.txt"});
+    std::map<std::string, std::string> paths;
+};
+
+TEST_F(CliErrors, RefuseABadCommandLineWithExitStatus2) {
+    const ErrorCase cases[] = {
+        {{}, 2, "missing DIRECTORY and OUTPUT"},
+        {{"{dir}"}, 2, "missing OUTPUT"},
+        {{"--dirs-only", "{dir}"}, 2, "missing OUTPUT"},
+        {{"{dir}", "{out}", "extra"}, 2, "\"extra\""},
+        // Options come before the operands.
+        {{"{dir}", "{out}", "--dirs-only"}, 2, "\"--dirs-only\""},
+        {{"--bogus", "{dir}", "{out}"}, 2, "unknown option \"--bogus\""},
+        {{"-x", "{dir}", "{out}"}, 2, "unknown option \"-x\""},
+        {{"--format", "html", "{dir}", "{out}"}, 2, "\"html\""},
+        {{"--format=XML", "{dir}", "{out}"}, 2, "\"XML\""},
+        {{"--format"}, 2, "--format needs a value"},
+        {{"--exclude"}, 2, "--exclude needs a value"},
+        {{"--dirs-only=yes", "{dir}", "{out}"}, 2, "--dirs-only takes no value"},
+        {{"{dir}", ""}, 2, "OUTPUT is empty"},
+        {{"--help=me"}, 2, "--help takes no value"},
+    };
+    for (const ErrorCase& c : cases) Check(c);
+}
+
+TEST_F(CliErrors, RefuseAMissingDirectoryWithExitStatus1AndLeaveTheOutputAlone) {
+    const ErrorCase cases[] = {
+        {{"{missing}", "{out}"}, 1, "\"{missing}\" is not an existing directory"},
+        {{"--format", "xml", "{file}", "{out}"}, 1, "\"{file}\" is not an existing directory"},
+        {{"", "{out}"}, 1, "\"\" is not an existing directory"},
+        // After "--" everything is an operand, even what looks like an option.
+        {{"--", "--dirs-only", "{out}"}, 1, "\"--dirs-only\" is not an existing directory"},
+    };
+    for (const ErrorCase& c : cases) Check(c);
+}
+
+TEST_F(CliErrors, NameTheOutputThatCannotBeCreated) {
+    const ErrorCase cases[] = {
+        {{"{dir}", "{out-in-missing}"}, 1, "\"{out-in-missing}\""},
+        {{"--format", "xml", "{dir}", "{directory-as-out}"}, 1, "\"{directory-as-out}\""},
+    };
+    for (const ErrorCase& c : cases) Check(c);
+}
+
+struct InfoCase {
+    std::vector<std::string> args;
+    std::string outStart;
+};
+
+TEST_F(CliErrors, HelpAndVersionGoToStandardOutputWithExitStatus0) {
+    const std::string version = "tembrel-list " TEMBREL_VERSION "\n";
+    const InfoCase cases[] = {
+        {{"--help"}, "Usage: tembrel-list [OPTION]... DIRECTORY OUTPUT\n"},
+        {{"-h"}, "Usage: tembrel-list"},
+        {{"--format", "xml", "--help", "{missing}"}, "Usage: tembrel-list"},
+        {{"--version"}, version},
+        {{"--dirs-only", "--version", "{dir}", "{out}"}, version},
+    };
+    for (const InfoCase& c : cases) {
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(Expand(arg));
+        const CliResult result = RunCli(args);
+        std::string out;
+        for (char ch : result.out)
+            if (ch != '\r') out += ch;
+        EXPECT_EQ(result.exitCode, 0) << c.args[0];
+        EXPECT_EQ(result.err, "") << c.args[0];
+        EXPECT_EQ(out.rfind(c.outStart, 0), 0u) << out;
+        if (c.outStart == version) {
+            EXPECT_EQ(out, version);
+        }
+        EXPECT_EQ(ReadFile(scratch.Path("out.txt")), kKept);
+    }
+}
+
+}  // namespace

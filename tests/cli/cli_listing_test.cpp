@@ -1,0 +1,74 @@
+// tembrel-list writes exactly what the engine writes for the same inputs.
+#include "cli_test_support.h"
+
+namespace {
+
+// Names of every kind the masks and the forms treat differently.
+TempTree MixedTree() {
+    return MakeTree({"a/", "a/b.txt", "a/c.BAK", "a/d.~cpp", "a/e.log", "a/f.Log", "empty/", "x&y/", "x&y/z&w.txt",
+                     "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0/n.txt",  // Кириллица
+                     ".hidden", "deep/1/2/3/4.TMP", "deep/1/2/3/note.md", "percent%s.txt", "q.TDS", "README"});
+}
+
+struct OptionCase {
+    std::vector<std::string> options;
+    Form form;
+    bool dirsOnly;
+    std::vector<std::string> masks;
+};
+
+class CliListing : public CliTest {};
+
+TEST_F(CliListing, WritesWhatTheEngineWritesForTheSameInputs) {
+    const TempTree tree = MixedTree();
+    const std::vector<std::string> defaults = kDefaultMasks;
+    const OptionCase cases[] = {
+        {{}, kText, false, defaults},
+        {{"--format", "xml"}, kXml, false, defaults},
+        {{"--format=text", "--dirs-only"}, kText, true, defaults},
+        {{"--dirs-only", "--format", "xml"}, kXml, true, defaults},
+        {{"--no-default-excludes"}, kText, false, {}},
+        {{"--exclude", "log", "--format", "xml"}, kXml, false, {"BAK", "TMP", "TDS", "~*", "log"}},
+        {{"--no-default-excludes", "--exclude", "md", "--exclude", "L?g"}, kText, false, {"md", "L?g"}},
+        {{"--exclude=txt", "--no-default-excludes", "--format=xml"}, kXml, false, {"txt"}},
+        {{"--exclude", "*", "--"}, kText, false, {"BAK", "TMP", "TDS", "~*", "*"}},
+    };
+    const std::string output = scratch.Path("cli.out").str();
+    for (const OptionCase& c : cases) {
+        std::string shown;
+        for (const std::string& option : c.options) shown += option + " ";
+        std::vector<std::string> args = c.options;
+        // Typed without the trailing separator, as on a command line.
+        args.push_back(tree.Label().str());
+        args.push_back(output);
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 0) << shown << result.err;
+        EXPECT_EQ(result.err, "") << shown;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_EQ(ReadFile(output), EngineListing(tree.Root(), c.form, c.dirsOnly, c.masks)) << shown;
+    }
+}
+
+TEST_F(CliListing, WritesTheSameBytesToStandardOutputAsToAFile) {
+    const TempTree tree = MixedTree();
+    const std::string output = scratch.Path("cli.out").str();
+    for (const char* format : {"xml", "text"}) {
+        const CliResult toFile = RunCli({"--format", format, tree.Root().str(), output});
+        ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+        const CliResult toStdout = RunCli({"--format", format, tree.Root().str(), "-"});
+        EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
+        EXPECT_EQ(toStdout.err, "");
+        EXPECT_EQ(toStdout.out, ReadFile(output)) << format;
+    }
+}
+
+TEST_F(CliListing, ReplacesAnExistingOutputFile) {
+    const TempTree tree = MakeTree({"only.txt"});
+    const std::string output = scratch.Path("cli.out").str();
+    WriteFile(output, std::string(100000, 'x'));
+    const CliResult result = RunCli({tree.Root().str(), output});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(output), EngineListing(tree.Root(), kText, false, kDefaultMasks));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "cli_test_support.h"
+
+#include "process.h"
+#include "tests/support/recording_ops.h"
+
+const std::vector<std::string> kDefaultMasks = {"BAK", "TMP", "TDS", "~*"};
+
+void CliTest::SetUp() {
+    StopRequested = false;
+    DirsOnly = false;
+}
+
+void CliTest::TearDown() { ExcludeList = nullptr; }
+
+CliResult CliTest::RunCli(const std::vector<std::string>& args, const std::string& stdoutPath) {
+    const std::string capturedOut = scratch.Path("cli.stdout").str();
+    const std::string capturedErr = scratch.Path("cli.stderr").str();
+    CliResult result;
+    result.exitCode = RunProgram(TEMBREL_LIST_PROGRAM, args, stdoutPath.empty() ? capturedOut : stdoutPath, capturedErr);
+    if (stdoutPath.empty()) result.out = ReadFile(capturedOut);
+    // The Windows C runtime writes stderr in text mode.
+    for (char c : ReadFile(capturedErr))
+        if (c != '\r') result.err += c;
+    return result;
+}
+
+std::string CliTest::EngineListing(const AnsiString& directory, Form form, bool dirsOnly,
+                                   const std::vector<std::string>& masks) {
+    TStringList list;
+    for (const std::string& mask : masks) list.Add(mask);
+    ExcludeList = &list;
+    RecordingOps ops;
+    const AnsiString output = scratch.Path("engine.out");
+    CreateList(directory, output, form, dirsOnly, ops);
+    ExcludeList = nullptr;
+    return ReadFile(output);
+}
+
+std::string OnlyLine(const std::string& err) {
+    if (err.empty() || err.back() != '\n' || err.find('\n') != err.size() - 1)
+        return "<not exactly one line: \"" + err + "\">";
+    return err.substr(0, err.size() - 1);
+}

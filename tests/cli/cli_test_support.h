@@ -1,0 +1,41 @@
+#pragma once
+// Runs the real tembrel-list program and, for comparison, the listing engine
+// itself on the same trees.
+#include "engine/listing.h"
+#include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+enum Form { kXml = 0, kText = 1 };
+
+struct CliResult {
+    int exitCode;
+    std::string out;  // standard output, unless it was sent elsewhere
+    std::string err;  // standard error, line ends as "\n"
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs tembrel-list with args; its standard output goes to stdoutPath when
+    // one is given, else it is captured.
+    CliResult RunCli(const std::vector<std::string>& args, const std::string& stdoutPath = std::string());
+
+    // What the engine itself writes for directory with these inputs and masks.
+    std::string EngineListing(const AnsiString& directory, Form form, bool dirsOnly,
+                              const std::vector<std::string>& masks);
+
+    // Where the tests keep their outputs, outside the listed trees.
+    TempTree scratch;
+};
+
+// The text of a stderr that holds exactly one line, without its line end;
+// otherwise a description of what it holds instead, so a failure shows it.
+std::string OnlyLine(const std::string& err);
+
+extern const std::vector<std::string> kDefaultMasks;
