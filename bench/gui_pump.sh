@@ -1,0 +1,42 @@
+#!/bin/sh
+# The window program's pump, measured: one 200k-entry tree listed by the GUI
+# (driven from outside, click to buttons back) and by tembrel-list.exe, both
+# under Wine, and the time from a click on the stop button to the progress
+# window being gone. Goals: the GUI within 1.15x of the CLI, a stop within
+# 100 ms.
+#
+#   sh bench/gui_pump.sh [BUILD_DIR]     (default build/win-x64)
+set -e
+cd "$(dirname "$0")/.."
+build="${1:-build/win-x64}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target gui_bench tembrel tembrel-list >/dev/null
+
+export DISPLAY="${DISPLAY:-:99}"
+if ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null' EXIT
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
+sh scripts/wine-prefix.sh
+
+# 200 directories of 999 files: 200,000 entries, made natively because Wine
+# takes half a minute for it.
+work="$PWD/$build/bench-gui"
+tree="$work/tree"
+if [ ! -f "$work/tree-complete" ]; then
+  rm -rf "$work"
+  mkdir -p "$tree"
+  for d in $(seq 0 199); do
+    mkdir "$tree/d$d"
+    (cd "$tree/d$d" && seq -f "file%g.txt" 1 999 | xargs touch)
+  done
+  touch "$work/tree-complete"
+fi
+echo "tree: $(find "$tree" -mindepth 1 | wc -l) entries"
+winpath() { echo "Z:$1" | tr / '\\'; }
+sh scripts/wine-run.sh "$build/tests/gui/gui_bench.exe" "$(winpath "$tree")\\" "$(winpath "$work")"

@@ -1,0 +1,19 @@
+#include "edit.h"
+
+#include "property_reader.h"
+#include "wide_text.h"
+
+AnsiString TEdit::Text() const {
+    const int length = GetWindowTextLengthW(Handle());
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), length + 1)));
+    return AnsiFromWide(text);
+}
+
+void TEdit::SetText(const AnsiString& text) { SetWindowTextW(Handle(), WideFromAnsi(text).c_str()); }
+
+bool TEdit::ReadProperty(const PropertyReader& reader) {
+    if (reader.Is("Text")) initialText_ = reader.Text();
+    else if (!ReadFrameProperty(reader)) return TWinControl::ReadProperty(reader);
+    return true;
+}

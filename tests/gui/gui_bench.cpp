@@ -1,0 +1,99 @@
+// The pump benchmark's driver: lists one tree with the window program and
+// with tembrel-list, both under Wine, and measures how soon a stop takes
+// effect. Run by bench/gui_pump.sh.
+//
+//   gui_bench DIRECTORY WORK_DIRECTORY
+#include "built_programs.h"
+#include "child_process.h"
+#include "host_path.h"
+#include "tembrel_app.h"
+#include "tests/support/temp_tree.h"
+#include "wait_until.h"
+#include "window_input.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double TimeCli(const std::string& directory, const std::string& output) {
+    const Clock::time_point start = Clock::now();
+    const DWORD status = RunToEnd(TembrelListProgram(),
+                                  {L"--format", L"text", WideFromAnsi(directory), WideFromAnsi(output)}, 600000);
+    const double seconds = SecondsSince(start);
+    if (status != 0) std::printf("tembrel-list ended with status %lu\n", status);
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gui_bench DIRECTORY WORK_DIRECTORY\n");
+        return 2;
+    }
+    const std::string tree = argv[1];
+    const std::string work = std::string(argv[2]) + "\\";
+    const std::string empty = work + "empty\\";
+    CreateDirectoryA(empty.c_str(), nullptr);
+    const int rounds = 3;
+
+    std::vector<double> startup, cli, gui, stop;
+    // Start-up under Wine varies more than the walk: take more samples.
+    for (int i = 0; i < 3 * rounds; ++i) startup.push_back(TimeCli(empty, work + "empty.txt"));
+    for (int i = 0; i < rounds; ++i) cli.push_back(TimeCli(tree, work + "cli.txt"));
+
+    TembrelApp app;
+    app.PrepareRun(tree, work + "gui.txt", 1, false);
+    for (int i = 0; i < rounds; ++i) {
+        const Clock::time_point start = Clock::now();
+        app.RunAndWait();
+        gui.push_back(SecondsSince(start));
+        if (!IsWindowEnabled(app.Control("Button3")) || !IsWindowEnabled(app.Control("Button4")))
+            std::printf("the buttons are not back after the run\n");
+    }
+    const bool same = ReadFile(work + "gui.txt") == ReadFile(work + "cli.txt");
+
+    HWND create = app.Control("Button3");
+    HWND stopButton = app.ProgressControl("Button1");
+    for (int i = 0; i < 10; ++i) {
+        PostClick(create);
+        if (!WaitUntil([&] { return IsWindowVisible(app.Progress()) != FALSE; })) return 1;
+        Sleep(100 + 30 * i);  // stop at different depths of the walk
+        const Clock::time_point start = Clock::now();
+        PostClick(stopButton);
+        while (IsWindowVisible(app.Progress())) Sleep(0);
+        stop.push_back(SecondsSince(start) * 1000);
+        if (!WaitUntil([&] { return IsWindowEnabled(create) != FALSE; })) return 1;
+    }
+    PostClose(app.Main());
+    app.Process().WaitForExit(kPatientMs);
+
+    const double cliNet = Median(cli) - Median(startup);
+    std::printf("listing (text form), median of %d:\n", rounds);
+    std::printf("  tembrel-list.exe        %7.3f s  (of which process start-up %.3f s)\n", Median(cli),
+                Median(startup));
+    std::printf("  tembrel.exe (GUI)       %7.3f s  (click to buttons back)\n", Median(gui));
+    std::printf("  ratio GUI / CLI         %7.3f    (goal <= 1.15)\n", Median(gui) / Median(cli));
+    std::printf("  ratio GUI / CLI walk    %7.3f    (CLI less its start-up)\n", Median(gui) / cliNet);
+    std::printf("  same bytes              %s\n", same ? "yes" : "NO");
+    std::printf("stop latency, click posted to progress window hidden, 10 stops:\n");
+    std::printf("  median %.1f ms, max %.1f ms (goal < 100 ms)\n", Median(stop),
+                *std::max_element(stop.begin(), stop.end()));
+    return same ? 0 : 1;
+}

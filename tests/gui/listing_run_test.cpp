@@ -1,0 +1,109 @@
+// Full runs from the main window: the file written is exactly what the
+// command-line lister writes for the same tree and choices.
+#include "cli_reference.h"
+#include "host_path.h"
+#include "tembrel_app.h"
+#include "tests/support/temp_tree.h"
+#include "wait_until.h"
+#include "window_input.h"
+#include "window_lookup.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TempTree MakeSampleTree() {
+    return MakeTree({"sub/", "sub/inner.txt", "sub/deeper/", "sub/deeper/notes.log", "sub/deeper/old.BAK",
+                     "a&b.txt", "keep.txt", "copy.bak", "scratch.TMP", "~lock.doc", "empty/", "build.log",
+                     "Проект/", "Проект/отчёт.txt", "100% done.txt"});
+}
+
+void ExpectIdleAfterRun(TembrelApp& app) {
+    EXPECT_TRUE(IsWindowEnabled(app.Control("Button3")));
+    EXPECT_TRUE(IsWindowEnabled(app.Control("Button4")));
+    EXPECT_FALSE(IsWindowVisible(app.Progress()));
+}
+
+struct RunCase {
+    const char* name;
+    int formIndex;
+    bool dirsOnly;
+    bool editMasks;  // "-" on TMP and "+" with log before the run
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+class FullRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(FullRun, WritesWhatTheCommandLineListerWrites) {
+    const RunCase& run = GetParam();
+    const TempTree tree = MakeSampleTree();
+    const TempTree outputs = MakeTree({});
+    std::vector<std::wstring> masks;
+    TembrelApp app;
+    if (run.editMasks) {
+        SelectItem(app.Control("ListBox1"), 1);
+        ClickAndWait(app.Control("Button6"), 5000);
+        SetText(app.Control("Edit3"), L"log");
+        ClickAndWait(app.Control("Button5"), 5000);
+        masks = {L"--no-default-excludes", L"--exclude", L"BAK", L"--exclude", L"TDS",
+                 L"--exclude", L"~*", L"--exclude", L"log"};
+    }
+    const std::string output = outputs.Path("gui.out").str();
+    app.PrepareRun(tree.Root().str(), output, run.formIndex, run.dirsOnly);
+    app.RunAndWait();
+
+    const std::string expected =
+        CliListing(tree.Root().str(), outputs.Path("cli.out").str(), run.formIndex, run.dirsOnly, masks);
+    EXPECT_EQ(ReadFile(output), expected);
+    // The reference itself honours the choices.
+    const auto lists = [&](const std::string& name) { return expected.find(name) != std::string::npos; };
+    EXPECT_TRUE(lists(W("Проект")));
+    EXPECT_EQ(lists("keep.txt"), !run.dirsOnly);
+    EXPECT_EQ(lists("scratch.TMP"), run.editMasks && !run.dirsOnly);
+    EXPECT_EQ(lists("build.log"), !run.editMasks && !run.dirsOnly);
+    ExpectIdleAfterRun(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachChoice, FullRun,
+                         ::testing::Values(RunCase{"Xml", 0, false, false}, RunCase{"Text", 1, false, false},
+                                           RunCase{"XmlDirectoriesOnly", 0, true, false},
+                                           RunCase{"TextDirectoriesOnly", 1, true, false},
+                                           RunCase{"TextWithEditedMasks", 1, false, true},
+                                           RunCase{"XmlWithEditedMasks", 0, false, true}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+std::wstring BoxText(HWND box) {
+    std::wstring text;
+    for (HWND control : DescendantWindows(box)) text += TextOf(control) + L"\n";
+    return text;
+}
+
+TEST(FailedRun, OutputThatCannotBeCreatedIsReportedAndTheProgramStaysUsable) {
+    const TempTree tree = MakeSampleTree();
+    const TempTree outputs = MakeTree({});
+    const std::string unwritable = outputs.Path("no such folder/listing.txt").str();
+    TembrelApp app;
+    app.PrepareRun(tree.Root().str(), unwritable, 1, false);
+    PostClick(app.Control("Button3"));
+
+    HWND box = app.WaitForErrorBox();
+    ASSERT_NE(box, nullptr) << "no error box captioned Tembrel";
+    EXPECT_NE(BoxText(box).find(WideFromAnsi(unwritable)), std::wstring::npos)
+        << "the message does not name the path:\n" << AnsiFromWide(BoxText(box));
+    HWND ok = GetDlgItem(box, IDOK);
+    ASSERT_NE(ok, nullptr) << AnsiFromWide(BoxText(box));
+    PostClick(ok);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app.Control("Button3")) != FALSE; }));
+    ExpectIdleAfterRun(app);
+    EXPECT_FALSE(FileExists(unwritable));
+
+    const std::string output = outputs.Path("gui.out").str();
+    SetText(app.Control("Edit2"), WideFromAnsi(output));
+    app.RunAndWait();
+    EXPECT_EQ(ReadFile(output), CliListing(tree.Root().str(), outputs.Path("cli.out").str(), 1, false));
+}
+
+}  // namespace

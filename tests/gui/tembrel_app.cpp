@@ -1,0 +1,66 @@
+#include "tembrel_app.h"
+
+#include "built_programs.h"
+#include "host_path.h"
+#include "wait_until.h"
+#include "window_input.h"
+#include "window_layout.h"
+#include "window_lookup.h"
+
+#include <stdexcept>
+
+namespace {
+
+HWND FindByLayout(HWND top, const std::vector<ControlLayout>& controls, const char* name) {
+    const ControlLayout& layout = LayoutOf(controls, name);
+    HWND control = FindControlAt(top, layout.className, layout.left, layout.top);
+    if (!control) throw std::runtime_error(std::string("no ") + name + " where it belongs");
+    return control;
+}
+
+}  // namespace
+
+TembrelApp::TembrelApp() : process_(TembrelProgram(), {}) {
+    const DWORD pid = process_.Id();
+    if (!WaitUntil([&] {
+            main_ = FindTopWindow(pid, kMainCaption);
+            return main_ && IsWindowVisible(main_);
+        }))
+        throw std::runtime_error("the main window did not come up");
+    // Shown is not yet drawn: wait until start-up has been handled in full.
+    process_.WaitUntilIdle(kPatientMs);
+    progress_ = FindTopWindow(pid, kProgressCaption);
+    if (!progress_) throw std::runtime_error("no progress window after start-up");
+}
+
+HWND TembrelApp::Control(const char* name) const { return FindByLayout(main_, kMainWindowControls, name); }
+
+HWND TembrelApp::ProgressControl(const char* name) const {
+    return FindByLayout(progress_, kProgressWindowControls, name);
+}
+
+HWND TembrelApp::FormButton(const wchar_t* text) const {
+    HWND button = FindControlByText(main_, L"Button", text);
+    if (!button) throw std::runtime_error("no form button " + AnsiFromWide(text));
+    return button;
+}
+
+void TembrelApp::PrepareRun(const std::string& directory, const std::string& output, int formIndex, bool dirsOnly) {
+    SetText(Control("Edit1"), WideFromAnsi(directory));
+    SetText(Control("Edit2"), WideFromAnsi(output));
+    HWND form = FormButton(formIndex == 0 ? L"XML" : L"Текст");
+    if (!IsChecked(form)) ClickAndWait(form, 5000);
+    HWND box = Control("CheckBox1");
+    if (IsChecked(box) != dirsOnly) ClickAndWait(box, 5000);
+}
+
+void TembrelApp::RunAndWait() { ClickAndWait(Control("Button3"), 120000); }
+
+HWND TembrelApp::WaitForErrorBox() const {
+    HWND box = nullptr;
+    WaitUntil([&] {
+        box = FindTopWindow(process_.Id(), kErrorCaption, L"#32770");
+        return box && IsWindowVisible(box);
+    });
+    return box;
+}
