@@ -4,6 +4,7 @@
 #include "walk.h"
 #include "platform/files.h"
 
+#include <exception>
 #include <functional>
 
 bool StopRequested = false;
@@ -15,23 +16,31 @@ namespace {
 // and disabled when it starts, enabled and closed however it ends.
 class RunWindows {
 public:
-    explicit RunWindows(WindowOps& ops) : ops_(ops) {
+    explicit RunWindows(WindowOps& ops) : ops_(ops), errorsAtStart_(std::uncaught_exceptions()) {
         ops_.ShowProgress();
         ops_.SetCommandsEnabled(false);
     }
-    ~RunWindows() {
-        // An error already on its way out must not be replaced by a second one.
+    ~RunWindows() noexcept(false) {
+        std::exception_ptr failure;
         try {
             ops_.SetCommandsEnabled(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
             ops_.CloseProgress();
         } catch (...) {
+            if (!failure) failure = std::current_exception();
         }
+        // An error already on its way out must not be replaced by a second one.
+        if (failure && std::uncaught_exceptions() == errorsAtStart_) std::rethrow_exception(failure);
     }
     RunWindows(const RunWindows&) = delete;
     RunWindows& operator=(const RunWindows&) = delete;
 
 private:
     WindowOps& ops_;
+    const int errorsAtStart_;
 };
 
 void WriteListing(const AnsiString& directory, std::FILE* stream, int formIndex, WindowOps& windowOps) {

@@ -27,10 +27,11 @@ const FixedTexts& Texts() {
 
 }  // namespace
 
+char SafeChar(char c) { return c == '&' ? '_' : c; }
+
 AnsiString SafeName(const AnsiString& name) {
     AnsiString safe = name;
-    for (char& c : safe.str())
-        if (c == '&') c = '_';
+    for (char& c : safe.str()) c = SafeChar(c);
     return safe;
 }
 
@@ -42,9 +43,8 @@ const char* ListingForm::Value(const AnsiString& text, unsigned rules) {
     value_.clear();
     AppendNameInListingCodePage(value_, text);
     for (char& c : value_) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || ((rules & kAmpersand) && c == '&') || ((rules & kXmlMarkup) && (c == '<' || c == '"')))
-            c = '_';
+        if (rules & kAmpersand) c = SafeChar(c);
+        if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
     }
     return value_.c_str();
 }

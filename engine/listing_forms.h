@@ -37,8 +37,10 @@
 #include <cstdio>
 #include <string>
 
-// The name with every '&' replaced by '_'.
+// The name with every '&' replaced by '_': the one character of a name the
+// listing changes, in both forms.
 AnsiString SafeName(const AnsiString& name);
+char SafeChar(char c);
 
 // Writes n spaces, one character at a time.
 void WriteIndent(std::FILE* stream, int n);

@@ -4,7 +4,7 @@
 #include "listing.h"
 
 DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const AnsiString& root)
-    : windowOps_(windowOps), xml_(stream), text_(stream), path_(root) {}
+    : stream_(stream), windowOps_(windowOps), xml_(stream), text_(stream), path_(root) {}
 
 bool DirectoryWalk::XmlFirstEntry(TSearchRec& rec) { return Step(xml_, true, rec, 0); }
 bool DirectoryWalk::XmlNextEntry(TSearchRec& rec) { return Step(xml_, false, rec, 0); }
@@ -13,7 +13,10 @@ bool DirectoryWalk::TextNextEntry(TSearchRec& rec, int n) { return Step(text_, f
 
 template <class Form>
 bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
-    if (StopRequested) return false;
+    // A listing that can no longer be written (a full disk, a closed pipe) is
+    // not worth walking on: the walk ends as if stopped, and the run reports
+    // the failed write when it closes the listing.
+    if (StopRequested || std::ferror(stream_)) return false;
 
     std::string& path = path_.str();
     if (first) {

@@ -30,6 +30,7 @@ private:
     template <class Form>
     bool Step(Form& form, bool first, TSearchRec& rec, int n);
 
+    std::FILE* stream_;
     WindowOps& windowOps_;
     XmlListing xml_;
     TextListing text_;

@@ -26,20 +26,12 @@ TSearchRec::~TSearchRec() = default;
 namespace {
 
 int AttrOf(const FindState& state, const dirent& entry) {
-    int attr = 0;
-    bool isDirectory = false;
-#ifdef _DIRENT_HAVE_D_TYPE
-    if (entry.d_type == DT_DIR) {
-        isDirectory = true;
-    } else if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
+    bool isDirectory = entry.d_type == DT_DIR;
+    if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
         struct stat st;
         isDirectory = fstatat(dirfd(state.dir), entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-#else
-    struct stat st;
-    isDirectory = fstatat(dirfd(state.dir), entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-#endif
-    attr |= isDirectory ? faDirectory : faArchive;
+    int attr = isDirectory ? faDirectory : faArchive;
     if (entry.d_name[0] == '.') attr |= faHidden;  // as the Windows side reports dot-files
     return attr;
 }

@@ -63,7 +63,9 @@ void FillRecord(TSearchRec& rec) {
     FindState& state = *rec.FindHandle;
     rec.Attr = static_cast<int>(state.data.dwFileAttributes);
     AssignAnsi(rec.Name, state.data.cFileName);
-    if (state.data.cAlternateFileName[0] != 0 && !RoundTrips(state, rec.Name, state.data.cFileName))
+    // Only directories are opened by a path built from their name.
+    if ((rec.Attr & faDirectory) && state.data.cAlternateFileName[0] != 0 &&
+        !RoundTrips(state, rec.Name, state.data.cFileName))
         AssignAnsi(rec.AccessName, state.data.cAlternateFileName);
     else
         rec.AccessName.str().clear();

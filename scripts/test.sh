@@ -14,13 +14,8 @@ cmake -S . -B build/win-x86 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86.cmake -DCMAKE
 cmake --build build/win-x86 -j "$jobs"
 
 # A virtual display for the Windows programs' windows.
-export DISPLAY="${TEMBREL_DISPLAY:-:99}"
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null' EXIT
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+DISPLAY="${TEMBREL_DISPLAY:-:99}"
+. scripts/virtual-display.sh
 export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
 sh scripts/wine-prefix.sh
 

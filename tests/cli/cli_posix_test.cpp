@@ -1,6 +1,7 @@
 // tembrel-list where only POSIX can drive it: Ctrl-C as a signal, a full
 // disk as /dev/full, stderr as a terminal.
 #include "cli_test_support.h"
+#include "tests/support/listing_shape.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,6 +50,33 @@ std::vector<char*> Argv(const std::vector<std::string>& args) {
     return argv;
 }
 
+// The lister started with its standard output on a pipe the test reads; by
+// not reading, the test holds the walk still. Standard error goes to errPath,
+// or to a new terminal of the given size whose other end is in `terminal`.
+struct HeldLister {
+    pid_t pid = -1;
+    int output = -1;
+    int terminal = -1;
+};
+
+HeldLister StartHeld(const std::vector<std::string>& args, const std::string& errPath, winsize* terminalSize) {
+    HeldLister lister;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return lister;
+    const std::vector<char*> argv = Argv(args);
+    lister.pid = terminalSize ? forkpty(&lister.terminal, nullptr, nullptr, terminalSize) : fork();
+    if (lister.pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        if (!terminalSize) dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        close(pipeFds[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    lister.output = pipeFds[0];
+    return lister;
+}
+
 std::string ReadAll(int fd) {
     std::string bytes;
     char buffer[65536];
@@ -69,56 +97,18 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-std::vector<std::string> Lines(const std::string& listing) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = listing.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(listing.substr(start, end - start));
-    lines.push_back(listing.substr(start));  // the last line has no line end
-    return lines;
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Checks that every directory opened is closed in order and the closing lines
-// end the listing; returns what is wrong, or "" and the number of file lines.
-std::string StructureProblem(const std::string& listing, Form form, int& files) {
-    const std::vector<std::string> lines = Lines(listing);
-    files = 0;
-    int depth = 0;
-    std::size_t i = form == kXml ? 2 : 1;
-    if (form == kXml && (lines.size() < 5 || lines[0] != W("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>") ||
-                         lines[1] != W("<Файлы>")))
-        return "no XML header";
-    if (form == kText && !StartsWith(lines[0], W("Список файлов в директории \"")))
-        return "no text header";
-    const std::size_t bodyEnd = lines.size() - 1;
-    for (; i < bodyEnd; ++i) {
-        const std::string& line = lines[i];
-        const std::string indent(static_cast<std::size_t>(form == kText ? 2 * depth + 2 : 0), ' ');
-        if (form == kXml && StartsWith(line, W("<папка value=\""))) {
-            ++depth;
-        } else if (form == kXml && line == W("</папка>")) {
-            --depth;
-        } else if (form == kXml && StartsWith(line, W("<файло value=\"")) && i + 1 < bodyEnd &&
-                   lines[i + 1] == W("</файло>")) {
+// The number of files a listing names.
+int FileLines(const std::string& listing) {
+    int files = 0;
+    for (const std::string& line : ListingLines(listing)) {
+        const std::size_t text = line.find_first_not_of(' ');
+        if (text != std::string::npos &&
+            (StartsWith(line.substr(text), W("<файло value=\"")) || StartsWith(line.substr(text), W("файл \""))))
             ++files;
-            ++i;
-        } else if (form == kText && StartsWith(line, indent + W("Директория \""))) {
-            ++depth;
-        } else if (form == kText && depth > 0 && StartsWith(line, indent.substr(2) + W("} // директория \""))) {
-            --depth;
-        } else if (form == kText && StartsWith(line, indent + W("файл \""))) {
-            ++files;
-        } else {
-            return "unexpected line " + std::to_string(i + 1) + " at depth " + std::to_string(depth);
-        }
-        if (depth < 0) return "more closes than opens at line " + std::to_string(i + 1);
     }
-    if (depth != 0) return std::to_string(depth) + " directories left open";
-    if (form == kXml && lines[bodyEnd] != W("</Файлы>")) return "no XML trailer";
-    if (form == kText && !StartsWith(lines[bodyEnd], W("} // директория \""))) return "no text footer";
-    return "";
+    return files;
 }
 
 // A real XML parser's verdict, when one is installed.
@@ -157,35 +147,23 @@ TEST_F(CliPosix, NamesTheOutputThatCannotBeWritten) {
 TEST_F(CliPosix, CtrlCStopsTheWalkAndClosesTheListing) {
     const TempTree& tree = BigTree();
     for (const Form form : {kXml, kText}) {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
         const std::string err = scratch.Path("stopped.stderr").str();
-        std::vector<std::string> args = {"--format", form == kXml ? "xml" : "text", tree.Root().str(), "-"};
-        std::vector<char*> argv = Argv(args);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(pipeFds[1], STDOUT_FILENO);
-            const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(errFd, STDERR_FILENO);
-            close(pipeFds[0]);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(pipeFds[1]);
+        const HeldLister lister =
+            StartHeld({"--format", form == kXml ? "xml" : "text", tree.Root().str(), "-"}, err, nullptr);
+        ASSERT_GE(lister.pid, 0);
         // Output shows the walk has begun (and the handler is in place); the
         // unread pipe then holds the child until the signal has arrived.
-        pollfd ready{pipeFds[0], POLLIN, 0};
+        pollfd ready{lister.output, POLLIN, 0};
         ASSERT_EQ(poll(&ready, 1, 30000), 1);
-        ASSERT_EQ(kill(pid, SIGINT), 0);
-        const std::string listing = ReadAll(pipeFds[0]);
-        close(pipeFds[0]);
-        const int status = Wait(pid);
+        ASSERT_EQ(kill(lister.pid, SIGINT), 0);
+        const std::string listing = ReadAll(lister.output);
+        close(lister.output);
+        const int status = Wait(lister.pid);
 
         EXPECT_EQ(status, 130) << form;
         EXPECT_NE(OnlyLine(ReadFile(err)).find("stopped"), std::string::npos) << ReadFile(err);
-        int files = 0;
-        EXPECT_EQ(StructureProblem(listing, form, files), "") << form;
+        const int files = FileLines(listing);
+        EXPECT_EQ(CheckListingShape(listing, form), "") << form;
         EXPECT_GT(files, 0) << form;
         EXPECT_LT(files, kFiles) << form;
         if (form == kXml) ExpectWellFormedXml(listing, scratch);
@@ -194,38 +172,25 @@ TEST_F(CliPosix, CtrlCStopsTheWalkAndClosesTheListing) {
 
 TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {
     const TempTree& tree = BigTree();
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    std::vector<std::string> args = {"--format", "xml", tree.Root().str(), "-"};
-    std::vector<char*> argv = Argv(args);
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 60;
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
+    const HeldLister lister = StartHeld({"--format", "xml", tree.Root().str(), "-"}, "", &size);
+    ASSERT_GE(lister.pid, 0);
     // Held on the full pipe for longer than a redraw interval, the walk has a
     // progress line to show once it goes on.
-    pollfd ready{pipeFds[0], POLLIN, 0};
+    pollfd ready{lister.output, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 30000), 1);
     usleep(300 * 1000);
-    const std::string listing = ReadAll(pipeFds[0]);
-    close(pipeFds[0]);
-    const int status = Wait(pid);
-    const std::string shown = ReadAll(terminal);
-    close(terminal);
+    const std::string listing = ReadAll(lister.output);
+    close(lister.output);
+    const int status = Wait(lister.pid);
+    const std::string shown = ReadAll(lister.terminal);
+    close(lister.terminal);
 
     EXPECT_EQ(status, 0);
-    int files = 0;
-    EXPECT_EQ(StructureProblem(listing, kXml, files), "");
-    EXPECT_EQ(files, kFiles);
+    EXPECT_EQ(CheckListingShape(listing, kXml), "");
+    EXPECT_EQ(FileLines(listing), kFiles);
     // "\r<count> entries  <directory>" and the erase, each line within the width.
     EXPECT_TRUE(StartsWith(shown, "\r")) << shown;
     EXPECT_NE(shown.find(" entries  "), std::string::npos) << shown;

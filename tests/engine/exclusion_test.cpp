@@ -15,7 +15,7 @@ TEST(ExtractFileExt, TakesTheTextFromTheLastDotWhenNoSeparatorFollowsIt) {
     const ExtCase cases[] = {
         {"README", ""},          {"report.BAK", ".BAK"},  {"a.b.txt", ".txt"},   {"name.", "."},
         {".profile", ".profile"}, {"unit.~cpp", ".~cpp"}, {"dir.d\\file", ""},     {"C:file", ""},
-        {"C:.x", ".x"},          {"", ""},                {"dir.d\\f.c", ".c"},
+        {"C:.x", ".x"},          {"", ""},                {"dir.d\\f.c", ".c"},    {"a.b:c", ""},
     };
     for (const ExtCase& c : cases) EXPECT_EQ(ExtractFileExt(c.name).str(), c.ext) << c.name;
 }

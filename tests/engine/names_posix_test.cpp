@@ -145,3 +145,15 @@ TEST_F(ListingTest, FullDiskIsReportedAsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListingTest, FullDiskEndsTheWalkAtTheFirstFailedWrite) {
+    // Far more listing than one stream buffer holds.
+    TempTree tree;
+    for (int i = 0; i < 4000; ++i) tree.Add("d/file-with-a-fairly-long-name-" + std::to_string(i) + ".txt");
+    EXPECT_THROW(CreateList(tree.Root(), "/dev/full", kXml, false, ops), ListingError);
+    EXPECT_LT(ops.pumps, 4000);
+}
+
+}  // namespace

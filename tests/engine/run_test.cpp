@@ -15,6 +15,7 @@ TEST_F(ListingRun, RefusedInputsWriteNothingAndCallNoWindowOperation) {
     TempTree tree = MakeTree({"file.txt"});
     const AnsiString output = scratch.Path("out.txt");
     WriteFile(output, "previous");
+    StopRequested = true;  // as a stopped run leaves it; a refused run must not touch it
     const AnsiString refused[][2] = {
         {tree.Path("missing"), output},     // no such directory
         {tree.Path("file.txt"), output},    // a file, not a directory
@@ -28,6 +29,7 @@ TEST_F(ListingRun, RefusedInputsWriteNothingAndCallNoWindowOperation) {
     }
     EXPECT_EQ(ReadFile(output), "previous");
     EXPECT_FALSE(DirsOnly);
+    EXPECT_TRUE(StopRequested);
 }
 
 TEST_F(ListingRun, FormIndexOtherThanXmlOrTextOpensAndClosesTheWindowsOnly) {

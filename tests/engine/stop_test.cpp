@@ -1,5 +1,6 @@
 // Stopping a walk part-way, and the mask list changing under a running walk.
 #include "listing_test_support.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -67,6 +68,27 @@ TEST_F(ListingTest, MaskAddedDuringTheWalkCountsFromTheNextFile) {
     EXPECT_EQ(List(tree.Root(), kText), TextHead(label) + TextDir(2, first) + TextFile(4, firstFile) +
                                             TextDirEnd(2, first) + TextDir(2, second) + TextDirEnd(2, second) +
                                             TextTail(label));
+}
+
+}  // namespace
+
+namespace {
+
+// A directory entry pumps once its whole subtree and its close line are
+// written, stopped or not: a stop three levels down gives exactly one more
+// pump per level as the walk unwinds.
+TEST_F(Stop, EachOpenDirectoryPumpsOnceMoreAsTheWalkUnwinds) {
+    TempTree deep = MakeTree({"a/b/c/f.txt"});
+    const AnsiString innermost = deep.Path("a/b/c") + AnsiString(std::string(1, PathDelim));
+    int pumpsAfterStop = -1;
+    ops.onPump = [&](const AnsiString& directory) {
+        if (StopRequested) ++pumpsAfterStop;
+        else if (directory == innermost) StopRequested = true, pumpsAfterStop = 0;
+    };
+    const std::string listing = List(deep.Root(), kText);
+    EXPECT_EQ(pumpsAfterStop, 3);
+    EXPECT_EQ(CheckListingShape(listing, kText), "");
+    EXPECT_NE(listing.find(TextDir(6, "c")), std::string::npos);
 }
 
 }  // namespace
