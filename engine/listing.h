@@ -4,9 +4,9 @@
 #include "exclusion.h"
 #include "window_ops.h"
 #include "platform/ansi_string.h"
+#include "platform/exception.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 // Set by the progress window's stop button (through the message pump); the
 // walk sees it at its next step and unwinds, closing every open directory.
@@ -18,9 +18,9 @@ extern bool DirsOnly;
 
 // A listing that could not be written: the output could not be created, or a
 // write or the close failed. The message names the path and the reason.
-class ListingError : public std::runtime_error {
+class ListingError : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // One listing run. Does nothing, silently, when directoryText names no existing

@@ -3,11 +3,10 @@
 // application's error box before the program ends.
 #include "main_window.h"
 #include "Wait.h"
+#include "platform/exception.h"
 #include "platform/forms/application.h"
 
 #include <windows.h>
-
-#include <exception>
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
@@ -16,7 +15,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Application->CreateForm(MainForm);
         Application->CreateForm(WaitForm);
         Application->Run();
-    } catch (const std::exception& error) {
+    } catch (const Exception& error) {
         Application->ShowException(error);
     } catch (...) {
         Application->ShowException(Exception(""));

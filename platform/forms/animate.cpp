@@ -1,6 +1,6 @@
 #include "animate.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 #include "property_reader.h"
 
 #include <commctrl.h>
@@ -22,9 +22,9 @@ std::uint32_t ClipFrameCount(HMODULE module, int clip) {
     const auto* data = static_cast<const unsigned char*>(loaded != nullptr ? LockResource(loaded) : nullptr);
     if (data == nullptr) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data), SizeofResource(module, resource));
-    // "avih", its size, then five 32-bit fields before dwTotalFrames.
+    // "avih", its size, then four 32-bit fields before dwTotalFrames.
     const std::size_t header = bytes.find("avih");
-    if (header == std::string_view::npos || header + 8 + 20 + 4 > bytes.size()) return 0;
+    if (header == std::string_view::npos || header + 8 + 16 + 4 > bytes.size()) return 0;
     std::uint32_t frames = 0;
     std::memcpy(&frames, data + header + 8 + 16, 4);
     return frames;

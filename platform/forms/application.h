@@ -30,7 +30,6 @@ public:
     void ProcessMessages();
     // Ends the message loop once control returns to it.
     void Terminate();
-    bool Terminated() const { return terminated_; }
 
     // A message box with the error's text, captioned with Title.
     void ShowException(const std::exception& error) noexcept;

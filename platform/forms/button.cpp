@@ -10,5 +10,8 @@ bool TButton::ReadProperty(const PropertyReader& reader) {
 }
 
 void TButton::Notify(int code) {
-    if (code == BN_CLICKED && onClick_) onClick_(this);
+    // A click can still arrive while the button is disabled: a notification
+    // queued before, or a BM_CLICK from another program. The create and exit
+    // buttons are disabled during a run precisely so that neither acts then.
+    if (code == BN_CLICKED && onClick_ && Enabled()) onClick_(this);
 }

@@ -1,6 +1,6 @@
 #include "form_resource.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 #include "wide_text.h"
 
 #include <windows.h>

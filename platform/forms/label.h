@@ -8,5 +8,5 @@ public:
 
 protected:
     const wchar_t* WindowClass() const override { return L"Static"; }
-    DWORD Style() const override { return SS_LEFT; }
+    DWORD Style() const override { return SS_LEFTNOWORDWRAP; }  // one line, clipped
 };

@@ -1,6 +1,6 @@
 #include "list_box.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 #include "property_reader.h"
 #include "wide_text.h"
 

@@ -4,7 +4,7 @@
 // GuardMessage, which shows an escaping exception with the application's
 // exception display and answers the message with 0.
 #include "application.h"
-#include "exception.h"
+#include "platform/exception.h"
 
 #include <windows.h>
 
@@ -14,9 +14,10 @@ template <class Handler>
 LRESULT GuardMessage(Handler&& handler) noexcept {
     try {
         return handler();
-    } catch (const std::exception& error) {
+    } catch (const Exception& error) {
         Application->ShowException(error);
     } catch (...) {
+        // Whatever else was thrown carries no message the user could read.
         Application->ShowException(Exception(""));
     }
     return 0;

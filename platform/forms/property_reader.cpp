@@ -1,6 +1,6 @@
 #include "property_reader.h"
 
-#include "exception.h"
+#include "platform/exception.h"
 #include "wide_text.h"
 
 #include <climits>
