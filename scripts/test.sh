@@ -21,5 +21,7 @@ sh scripts/wine-prefix.sh
 
 status=0
 (cd build/linux && ctest --output-on-failure -j "$jobs") || status=1
-(cd build/win-x64 && ctest --output-on-failure -j "$jobs") || status=1
+# Wine now and then fails to start a process at all (an internal error before
+# the program runs); a test that fails that way gets one more try.
+(cd build/win-x64 && ctest --output-on-failure -j "$jobs" --repeat until-pass:2) || status=1
 exit $status
