@@ -2,8 +2,8 @@
 # The window program's pump, measured: one 200k-entry tree listed by the GUI
 # (driven from outside, click to buttons back) and by tembrel-list.exe, both
 # under Wine, and the time from a click on the stop button to the progress
-# window being gone. Goals: the GUI within 1.15x of the CLI, a stop within
-# 100 ms.
+# window being gone and to the create button being back (the run has ended).
+# Goals: the GUI within 1.15x of the CLI, a stop within 100 ms.
 #
 #   sh bench/gui_pump.sh [BUILD_DIR]     (default build/win-x64)
 set -e

@@ -26,6 +26,17 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Milliseconds from start until condition holds, polled without pause; -1
+// when it does not hold within a minute.
+template <typename Condition>
+double MillisecondsUntil(Clock::time_point start, Condition condition) {
+    while (!condition()) {
+        if (SecondsSince(start) > 60) return -1;
+        Sleep(0);
+    }
+    return SecondsSince(start) * 1000;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -53,7 +64,7 @@ int main(int argc, char* argv[]) {
     CreateDirectoryA(empty.c_str(), nullptr);
     const int rounds = 3;
 
-    std::vector<double> startup, cli, gui, stop;
+    std::vector<double> startup, cli, gui, hidden, buttonsBack;
     // Start-up under Wine varies more than the walk: take more samples.
     for (int i = 0; i < 3 * rounds; ++i) startup.push_back(TimeCli(empty, work + "empty.txt"));
     for (int i = 0; i < rounds; ++i) cli.push_back(TimeCli(tree, work + "cli.txt"));
@@ -77,9 +88,10 @@ int main(int argc, char* argv[]) {
         Sleep(100 + 30 * i);  // stop at different depths of the walk
         const Clock::time_point start = Clock::now();
         PostClick(stopButton);
-        while (IsWindowVisible(app.Progress())) Sleep(0);
-        stop.push_back(SecondsSince(start) * 1000);
-        if (!WaitUntil([&] { return IsWindowEnabled(create) != FALSE; })) return 1;
+        hidden.push_back(MillisecondsUntil(start, [&] { return !IsWindowVisible(app.Progress()); }));
+        // The run has really ended once the create button is back.
+        buttonsBack.push_back(MillisecondsUntil(start, [&] { return IsWindowEnabled(create) != FALSE; }));
+        if (hidden.back() < 0 || buttonsBack.back() < 0) return 1;
     }
     PostClose(app.Main());
     app.Process().WaitForExit(kPatientMs);
@@ -92,8 +104,10 @@ int main(int argc, char* argv[]) {
     std::printf("  ratio GUI / CLI         %7.3f    (goal <= 1.15)\n", Median(gui) / Median(cli));
     std::printf("  ratio GUI / CLI walk    %7.3f    (CLI less its start-up)\n", Median(gui) / cliNet);
     std::printf("  same bytes              %s\n", same ? "yes" : "NO");
-    std::printf("stop latency, click posted to progress window hidden, 10 stops:\n");
-    std::printf("  median %.1f ms, max %.1f ms (goal < 100 ms)\n", Median(stop),
-                *std::max_element(stop.begin(), stop.end()));
+    std::printf("stop latency from the click posted to the stop button, 10 stops (goal < 100 ms):\n");
+    std::printf("  progress window hidden  median %6.1f ms, max %6.1f ms\n", Median(hidden),
+                *std::max_element(hidden.begin(), hidden.end()));
+    std::printf("  create button enabled   median %6.1f ms, max %6.1f ms\n", Median(buttonsBack),
+                *std::max_element(buttonsBack.begin(), buttonsBack.end()));
     return same ? 0 : 1;
 }

@@ -1,9 +1,11 @@
-// A long run watched and stopped from the progress window.
-#include "big_tree.h"
+// Runs watched, stopped and closed from the progress window. The folder
+// dialog, opened inside the run, holds the walk for as long as the test
+// needs: the progress window stays usable meanwhile, and whatever it is asked
+// to do must show while the run is still going on.
 #include "built_programs.h"
 #include "cli_reference.h"
-#include "host_path.h"
 #include "tembrel_app.h"
+#include "tests/support/listing_shape.h"
 #include "tests/support/temp_tree.h"
 #include "wait_until.h"
 #include "window_capture.h"
@@ -12,110 +14,150 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace {
 
-// Every directory opened is closed, every file element has its end tag on
-// the next line, and the document is framed by the header and the trailer.
-::testing::AssertionResult IsCompleteXmlListing(const std::string& listing, const std::string& rootLabel) {
-    const std::string header = W("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\r\n<Файлы>\r\n") +
-                               W("<папка value=\"") + rootLabel + "\">\r\n";
-    const std::string trailer = W("</папка>\r\n</Файлы>");
-    if (listing.compare(0, header.size(), header) != 0) return ::testing::AssertionFailure() << "bad header";
-    if (listing.size() < header.size() + trailer.size() ||
-        listing.compare(listing.size() - trailer.size(), trailer.size(), trailer) != 0)
-        return ::testing::AssertionFailure() << "bad trailer";
-    const std::string body = listing.substr(header.size(), listing.size() - header.size() - trailer.size());
-    const std::string open = W("<папка value=\""), close = W("</папка>");
-    const std::string file = W("<файло value=\""), fileEnd = W("</файло>");
-    std::istringstream lines(body);
-    std::string line;
-    int depth = 0;
-    bool fileOpen = false;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (line.empty() || line.back() != '\r') return ::testing::AssertionFailure() << "line " << number << " lacks CR";
-        line.pop_back();
-        if (fileOpen) {
-            if (line != fileEnd) return ::testing::AssertionFailure() << "file element unclosed at line " << number;
-            fileOpen = false;
-        } else if (line.compare(0, open.size(), open) == 0) {
-            ++depth;
-        } else if (line == close) {
-            if (--depth < 0) return ::testing::AssertionFailure() << "stray close at line " << number;
-        } else if (line.compare(0, file.size(), file) == 0) {
-            fileOpen = true;
-        } else {
-            return ::testing::AssertionFailure() << "unexpected line " << number << ": " << line;
-        }
-    }
-    if (depth != 0 || fileOpen) return ::testing::AssertionFailure() << depth << " directories left open";
-    return ::testing::AssertionSuccess();
+// How soon the progress window must answer a request while the walk is held.
+constexpr DWORD kPromptlyMs = 5000;
+
+POINT Origin(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return POINT{rect.left, rect.top};
 }
 
-class LongRun : public ::testing::Test {
+bool PlainFill(const std::vector<unsigned char>& pixels) {
+    for (size_t i = 3; i < pixels.size(); ++i)
+        if (pixels[i] != pixels[i % 3]) return false;
+    return true;
+}
+
+// Whether the clip is playing, as far as the screen tells: Wine's animation
+// control draws no frame before the first tick of a playing clip, and does not
+// answer ACM_ISPLAYING; its folder-search clip shows the same picture in every
+// frame.
+bool ClipPlays(HWND animation) {
+    return WaitUntil([&] { return !PlainFill(ScreenPixels(animation)); }, kPromptlyMs);
+}
+
+class HeldRun : public ::testing::Test {
 protected:
-    const std::string tree_ = BigTreeRoot();
-    const std::string label_ = tree_.substr(0, tree_.size() - 1);
-    TempTree outputs_ = MakeTree({});
+    bool ProgressShown() { return IsWindowVisible(app_.Progress()) != FALSE; }
+    // Still locked means the run has not ended: the walk is held.
+    bool CommandsLocked() {
+        return !IsWindowEnabled(app_.Control("Button3")) && !IsWindowEnabled(app_.Control("Button4"));
+    }
+    // Cancels the folder dialog, so the walk goes on, and waits for the run's
+    // end: the commands back, then the progress window hidden.
+    void ReleaseAndWaitForTheEnd(HWND folderDialog) {
+        PostCommand(folderDialog, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return !CommandsLocked() && !ProgressShown(); })) << "the run did not end";
+    }
+
+    // Small: the hold, not the size, keeps the run going.
+    const TempTree tree_ = MakeTree({"a/", "a/one.txt", "a/b/", "a/b/two.txt", "c/", "d.txt", "e.txt"});
+    const std::string root_ = tree_.Root().str();
+    const TempTree outputs_ = MakeTree({});
     TembrelApp app_;
 };
 
-TEST_F(LongRun, StopGivesCompleteShorterListingAndBringsTheButtonsBack) {
+TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListing) {
     const std::string output = outputs_.Path("stopped.xml").str();
-    app_.PrepareRun(tree_, output, 0, false);
-    PostClick(app_.Control("Button3"));
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(app_.Progress()) != FALSE; }))
-        << "the progress window did not show";
+    app_.PrepareRun(root_, output, 0, false);
+    HWND folderDialog = app_.StartHeldRun();
 
-    // While the run goes on: the two commands are locked (just after the
-    // progress window shows), the rest is not.
-    EXPECT_TRUE(WaitUntil([&] {
-        return !IsWindowEnabled(app_.Control("Button3")) && !IsWindowEnabled(app_.Control("Button4"));
-    }));
+    // While the run goes on: the two commands are locked, the rest is not,
+    // and the progress window is up and usable beside the folder dialog.
+    ASSERT_TRUE(ProgressShown());
+    EXPECT_TRUE(CommandsLocked());
     for (const char* name : {"Edit1", "Edit2", "Edit3", "ListBox1", "Button5", "Button6", "CheckBox1"})
         EXPECT_TRUE(IsWindowEnabled(app_.Control(name))) << name;
+    EXPECT_TRUE(IsWindowEnabled(app_.Progress()));
     const SIZE client = ClientSize(app_.Progress());
     EXPECT_EQ(client.cx, 303);
     EXPECT_EQ(client.cy, 121);
     EXPECT_FALSE(StyleOf(app_.Progress()) & WS_SYSMENU);
     EXPECT_TRUE(CentredOnScreen(app_.Progress())) << "first shown at " << Describe(nullptr, app_.Progress());
+    // Brought to the front, as a click on it would, it has its focus on the
+    // stop button, its only tab stop.
     HWND stop = app_.ProgressControl("Button1");
-    EXPECT_TRUE(WaitUntil([&] { return FocusedIn(app_.Progress()) == stop; }, 2000))
+    SetForegroundWindow(app_.Progress());
+    EXPECT_TRUE(WaitUntil([&] { return FocusedIn(app_.Progress()) == stop; }, kPromptlyMs))
         << "focus is on " << Describe(app_.Progress(), FocusedIn(app_.Progress()));
-    EXPECT_TRUE(SaveWindowPicture(app_.Progress(), PictureDirectory() + L"\\progress-window.bmp"));
-    ASSERT_FALSE(IsWindowEnabled(app_.Control("Button3"))) << "the run ended before the stop could be pressed";
 
     PostClick(stop);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(app_.Progress()); }));
-    EXPECT_TRUE(WaitUntil([&] {
-        return IsWindowEnabled(app_.Control("Button3")) && IsWindowEnabled(app_.Control("Button4"));
-    }));
+    EXPECT_TRUE(WaitUntil([&] { return !ProgressShown(); }, kPromptlyMs)) << "the stop button left its window up";
+    EXPECT_TRUE(CommandsLocked()) << "the run ended while the folder dialog was to hold it";
+    ReleaseAndWaitForTheEnd(folderDialog);
     EXPECT_TRUE(SaveWindowPicture(app_.Main(), PictureDirectory() + L"\\main-window-after-stop.bmp"));
 
     const std::string stopped = ReadFile(output);
-    EXPECT_TRUE(IsCompleteXmlListing(stopped, label_));
-    const std::string full = CliListing(tree_, outputs_.Path("full.xml").str(), 0, false);
-    EXPECT_LT(stopped.size(), full.size());
+    EXPECT_EQ(CheckListingShape(stopped, 0), "") << stopped;
+    const std::string full = CliListing(root_, outputs_.Path("full.xml").str(), 0, false);
+    EXPECT_LT(stopped.size(), full.size()) << "the stop did not end the walk";
 
     // The next run starts afresh and lists everything.
     app_.RunAndWait();
     EXPECT_EQ(ReadFile(output), full);
 }
 
-TEST_F(LongRun, ClosingTheProgressWindowOnlyHidesIt) {
+TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
     const std::string output = outputs_.Path("full.txt").str();
-    app_.PrepareRun(tree_, output, 1, false);
-    PostClick(app_.Control("Button3"));
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(app_.Progress()) != FALSE; }));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(app_.Control("Button3")); }));
+    app_.PrepareRun(root_, output, 1, false);
+    HWND folderDialog = app_.StartHeldRun();
+    ASSERT_TRUE(ProgressShown());
+
     PostClose(app_.Progress());
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(app_.Progress()); }));
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app_.Control("Button3")) != FALSE; }, 120000));
-    EXPECT_EQ(ReadFile(output), CliListing(tree_, outputs_.Path("cli.txt").str(), 1, false))
-        << "the run did not go on to the end";
+    EXPECT_TRUE(WaitUntil([&] { return !ProgressShown(); }, kPromptlyMs)) << "the close request was ignored";
+    EXPECT_TRUE(CommandsLocked()) << "the run ended while the folder dialog was to hold it";
+
+    ReleaseAndWaitForTheEnd(folderDialog);
+    EXPECT_TRUE(IsWindow(app_.Progress())) << "closing destroyed the window";
+    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt").str(), 1, false))
+        << "the close request ended the walk";
+}
+
+// A click can still reach a locked button: one queued before the run, or sent
+// by another program. Neither may start a second run on the same file nor end
+// the program.
+TEST_F(HeldRun, LockedCommandsIgnoreClicksThatReachThem) {
+    const std::string output = outputs_.Path("once.txt").str();
+    app_.PrepareRun(root_, output, 1, false);
+    HWND folderDialog = app_.StartHeldRun();
+    ASSERT_TRUE(CommandsLocked());
+
+    PostClick(app_.Control("Button3"));
+    PostClick(app_.Control("Button4"));
+    // Queued after the two clicks, "+" shows when they have been handled.
+    SetText(app_.Control("Edit3"), L"handled");
+    PostClick(app_.Control("Button5"));
+    ASSERT_TRUE(WaitUntil([&] { return ListItems(app_.Control("ListBox1")).size() == 5; }, kPromptlyMs));
+    EXPECT_TRUE(CommandsLocked());
+
+    ReleaseAndWaitForTheEnd(folderDialog);
+    WaitForMessageLoop(app_.Main());
+    EXPECT_TRUE(app_.Process().Running()) << "the locked exit button ended the program";
+    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt").str(), 1, false));
+}
+
+TEST_F(HeldRun, ProgressWindowComesBackWhereItWasLeftWithItsClipPlaying) {
+    app_.PrepareRun(root_, outputs_.Path("listing.txt").str(), 1, false);
+    HWND folderDialog = app_.StartHeldRun();
+    ASSERT_TRUE(ProgressShown());
+
+    // Moved as a person drags it by its caption, clear of the folder dialog.
+    const POINT moved{24, 32};
+    SetWindowPos(app_.Progress(), nullptr, moved.x, moved.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return Origin(app_.Progress()).x == moved.x; }, kPromptlyMs));
+    EXPECT_TRUE(ClipPlays(app_.ProgressControl("Animate1"))) << "the animation stands still";
+    EXPECT_TRUE(SaveWindowPicture(app_.Progress(), PictureDirectory() + L"\\progress-window.bmp"));
+    ASSERT_NO_FATAL_FAILURE(ReleaseAndWaitForTheEnd(folderDialog));
+
+    folderDialog = app_.StartHeldRun();
+    ASSERT_TRUE(ProgressShown());
+    const POINT shown = Origin(app_.Progress());
+    EXPECT_EQ(shown.x, moved.x);
+    EXPECT_EQ(shown.y, moved.y);
+    ReleaseAndWaitForTheEnd(folderDialog);
 }
 
 }  // namespace

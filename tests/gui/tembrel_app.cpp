@@ -56,6 +56,38 @@ void TembrelApp::PrepareRun(const std::string& directory, const std::string& out
 
 void TembrelApp::RunAndWait() { ClickAndWait(Control("Button3"), 120000); }
 
+HWND TembrelApp::StartHeldRun() {
+    PostClick(Control("Button3"));
+    PostClick(Control("Button1"));
+    HWND dialog = WaitForFolderDialog();
+    if (!dialog) throw std::runtime_error("the folder dialog did not come up");
+    if (IsWindowEnabled(Control("Button3"))) throw std::runtime_error("the folder dialog came up outside the run");
+    return dialog;
+}
+
+HWND TembrelApp::WaitForFolderDialog() const {
+    // The shell gives the dialog a caption of its own; the program's title is
+    // a text inside it.
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND dialog : TopWindows(process_.Id())) {
+            if (ClassOf(dialog) != L"#32770" || !IsWindowVisible(dialog)) continue;
+            if (FindControlByText(dialog, L"Static", kFolderDialogTitle)) found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+HWND TembrelApp::WaitForSaveDialog() const {
+    HWND dialog = nullptr;
+    WaitUntil([&] {
+        dialog = FindTopWindow(process_.Id(), kSaveDialogTitle, L"#32770");
+        return dialog && IsWindowVisible(dialog);
+    });
+    return dialog;
+}
+
 HWND TembrelApp::WaitForErrorBox() const {
     HWND box = nullptr;
     WaitUntil([&] {

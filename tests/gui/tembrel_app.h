@@ -29,7 +29,18 @@ public:
     // Clicks the create button and returns when the run has ended.
     void RunAndWait();
 
-    // The error box the program shows, once it is up; nullptr on time-out.
+    // Starts a run that the folder dialog holds: the create click and the
+    // folder button's click are queued together, so the run's first dispatch
+    // of messages (at its first entry) opens the dialog, and the dialog's
+    // modal loop keeps the walk waiting, whatever the size of the tree, until
+    // the dialog is closed. Returns the dialog; throws when the dialog does
+    // not come up inside the run.
+    HWND StartHeldRun();
+
+    // The program's dialogs and its error box, once shown; nullptr on
+    // time-out.
+    HWND WaitForFolderDialog() const;
+    HWND WaitForSaveDialog() const;
     HWND WaitForErrorBox() const;
 
 private:

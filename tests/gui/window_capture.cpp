@@ -1,9 +1,15 @@
 #include "window_capture.h"
 
 #include <cstdio>
-#include <vector>
 
-bool SaveWindowPicture(HWND window, const std::wstring& bmpPath) {
+namespace {
+
+struct Picture {
+    BITMAPINFOHEADER header{};
+    std::vector<unsigned char> pixels;
+};
+
+bool Capture(HWND window, Picture& picture) {
     RECT rect{};
     if (!GetWindowRect(window, &rect)) return false;
     const int width = rect.right - rect.left;
@@ -23,7 +29,7 @@ bool SaveWindowPicture(HWND window, const std::wstring& bmpPath) {
     const bool copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != 0;
     SelectObject(memory, previous);
 
-    BITMAPINFOHEADER header{};
+    BITMAPINFOHEADER& header = picture.header;
     header.biSize = sizeof header;
     header.biWidth = width;
     header.biHeight = height;  // bottom-up, as BMP files are
@@ -31,13 +37,36 @@ bool SaveWindowPicture(HWND window, const std::wstring& bmpPath) {
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
     const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::vector<unsigned char> pixels(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
-    const bool read = copied && GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+    picture.pixels.assign(static_cast<size_t>(rowBytes) * static_cast<size_t>(height), 0);
+    const bool read = copied && GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), picture.pixels.data(),
                                           reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) == height;
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    if (!read) return false;
+    return read;
+}
+
+}  // namespace
+
+std::vector<unsigned char> ScreenPixels(HWND window) {
+    Picture picture;
+    if (!Capture(window, picture)) return {};
+    // Without the padding that ends each row of the bitmap.
+    const size_t rowBytes = static_cast<size_t>(picture.header.biWidth) * 3;
+    const size_t paddedRowBytes = (rowBytes + 3) & ~size_t{3};
+    std::vector<unsigned char> pixels;
+    for (size_t row = 0; row < static_cast<size_t>(picture.header.biHeight); ++row) {
+        const auto start = picture.pixels.begin() + static_cast<std::ptrdiff_t>(row * paddedRowBytes);
+        pixels.insert(pixels.end(), start, start + static_cast<std::ptrdiff_t>(rowBytes));
+    }
+    return pixels;
+}
+
+bool SaveWindowPicture(HWND window, const std::wstring& bmpPath) {
+    Picture picture;
+    if (!Capture(window, picture)) return false;
+    const BITMAPINFOHEADER& header = picture.header;
+    const std::vector<unsigned char>& pixels = picture.pixels;
 
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;  // "BM"

@@ -48,4 +48,10 @@ void PostKey(HWND focused, WPARAM virtualKey) {
     PostMessageW(focused, WM_KEYUP, virtualKey, scan | 1 | (LPARAM{3} << 30));
 }
 
+void PostCommand(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void WaitForMessageLoop(HWND window) { Send(window, WM_NULL, 0, 0, 120000); }
+
 void PostClose(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }

@@ -28,5 +28,13 @@ void SelectItem(HWND listBox, int index);
 // message queue as the keyboard would deliver it.
 void PostKey(HWND focused, WPARAM virtualKey);
 
+// Presses a dialog's command (IDOK, IDCANCEL) as its button would, through
+// the dialog's command message; returns at once.
+void PostCommand(HWND dialog, int id);
+
+// Returns when the window's thread takes messages again: once the handler it
+// is in has returned, or has entered a modal loop.
+void WaitForMessageLoop(HWND window);
+
 // Asks a window to close (WM_CLOSE), as its close box does.
 void PostClose(HWND window);

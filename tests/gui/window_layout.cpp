@@ -5,6 +5,8 @@
 const wchar_t kMainCaption[] = L"Tembrel by Qarvo 1.05a";
 const wchar_t kProgressCaption[] = L"Подождите...";
 const wchar_t kErrorCaption[] = L"Tembrel";
+const wchar_t kFolderDialogTitle[] = L"Выбор директории";
+const wchar_t kSaveDialogTitle[] = L"Выбор файла для списка";
 
 const std::vector<ControlLayout> kMainWindowControls = {
     {"Label1", L"Static", 8, 8, 197, 18, L"Построить список директории:"},

@@ -15,6 +15,8 @@ struct ControlLayout {
 extern const wchar_t kMainCaption[];
 extern const wchar_t kProgressCaption[];
 extern const wchar_t kErrorCaption[];
+extern const wchar_t kFolderDialogTitle[];
+extern const wchar_t kSaveDialogTitle[];
 
 extern const std::vector<ControlLayout> kMainWindowControls;
 extern const std::vector<ControlLayout> kProgressWindowControls;

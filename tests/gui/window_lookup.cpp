@@ -27,11 +27,30 @@ BOOL CALLBACK Collect(HWND window, LPARAM data) {
     return TRUE;
 }
 
+struct ProcessWindows {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOfProcess(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<ProcessWindows*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == search.pid) search.found.push_back(window);
+    return TRUE;
+}
+
 }  // namespace
 
 HWND FindTopWindow(DWORD pid, const std::wstring& caption, const std::wstring& className) {
     TopSearch search{pid, &caption, &className, nullptr};
     EnumWindows(MatchTop, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> TopWindows(DWORD pid) {
+    ProcessWindows search{pid, {}};
+    EnumWindows(CollectOfProcess, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

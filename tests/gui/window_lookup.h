@@ -11,6 +11,9 @@
 // when given), hidden or not; nullptr when there is none.
 HWND FindTopWindow(DWORD pid, const std::wstring& caption, const std::wstring& className = std::wstring());
 
+// The top-level windows of process pid, hidden ones included.
+std::vector<HWND> TopWindows(DWORD pid);
+
 // Every window inside top, nested ones included, in z-order.
 std::vector<HWND> DescendantWindows(HWND top);
 
