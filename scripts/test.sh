@@ -18,6 +18,8 @@ DISPLAY="${TEMBREL_DISPLAY:-:99}"
 . scripts/virtual-display.sh
 export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
 sh scripts/wine-prefix.sh
+# The prefix's server was made to stay up for the tests; end it with them.
+trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null; kill ${tembrel_xvfb_pid:-} 2>/dev/null' EXIT
 
 status=0
 (cd build/linux && ctest --output-on-failure -j "$jobs") || status=1

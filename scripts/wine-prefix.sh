@@ -17,5 +17,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # unless its windows are unmanaged.
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$log" 2>&1 </dev/null
 fi
-# Start (or reuse) the wineserver and services, detached from our output.
+# A server that stays up until `wineserver -k`: by default it ends a few
+# seconds after its last program, and a program starting just then finds it
+# gone ("wine client error").
+wineserver=wineserver
+command -v wineserver >/dev/null 2>&1 || wineserver=/usr/lib/wine/wineserver64
+"$wineserver" -p >>"$log" 2>&1 </dev/null || true  # already up: keep it
+# Start (or reuse) the services, detached from our output.
 "$wine" wineboot >>"$log" 2>&1 </dev/null
