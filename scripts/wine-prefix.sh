@@ -10,18 +10,22 @@ export LANG=ru_RU.UTF-8
 wine=wine64
 command -v wine64 >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
 log="${WINEPREFIX}.log"
+wineserver=wineserver
+command -v wineserver >/dev/null 2>&1 || wineserver=/usr/lib/wine/wineserver64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  "$wine" wineboot --init >"$log" 2>&1 </dev/null
+  # No network here: keep wineboot from offering to download Mono and Gecko.
+  WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot --init >"$log" 2>&1 </dev/null
   # Without a window manager Wine waits up to 2 s whenever a window hides,
   # unless its windows are unmanaged.
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$log" 2>&1 </dev/null
+  # A new prefix goes on setting itself up for a while after wineboot
+  # returns; programs started meanwhile are slow or fail. Wait for all of it.
+  "$wineserver" -w
 fi
 # A server that stays up until `wineserver -k`: by default it ends a few
 # seconds after its last program, and a program starting just then finds it
 # gone ("wine client error").
-wineserver=wineserver
-command -v wineserver >/dev/null 2>&1 || wineserver=/usr/lib/wine/wineserver64
 "$wineserver" -p >>"$log" 2>&1 </dev/null || true  # already up: keep it
 # Start (or reuse) the services, detached from our output.
 "$wine" wineboot >>"$log" 2>&1 </dev/null
