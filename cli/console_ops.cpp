@@ -15,6 +15,7 @@ constexpr unsigned long long kEntriesPerClockCheck = 256;
 
 void ConsoleOps::ShowProgress() {
     // A run shorter than one interval shows nothing, and nothing flickers.
+    started_ = true;
     lastShown_ = Clock::now();
 }
 

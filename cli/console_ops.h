@@ -16,10 +16,15 @@ public:
     // read only every few hundred entries.
     void PumpMessages(const AnsiString& directory) override;
 
+    // Whether a run got as far as showing its progress: a run that refuses
+    // its directory shows nothing and writes nothing.
+    bool Started() const { return started_; }
+
 private:
     using Clock = std::chrono::steady_clock;
 
     StatusLine line_;
     unsigned long long entries_ = 0;
     Clock::time_point lastShown_;
+    bool started_ = false;
 };

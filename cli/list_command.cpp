@@ -4,7 +4,6 @@
 #include "exit_codes.h"
 #include "interrupt.h"
 #include "engine/listing.h"
-#include "platform/files.h"
 #include "platform/string_list.h"
 
 #include <cstdio>
@@ -34,13 +33,7 @@ public:
 void Complain(const std::string& problem) { std::fprintf(stderr, "tembrel-list: %s\n", problem.c_str()); }
 
 int RunListCommand(const CliOptions& options) {
-    // The engine would silently do nothing here; a script wants to hear it,
-    // and an existing OUTPUT must stay as it is.
     const AnsiString directory(options.directory);
-    if (directory.IsEmpty() || !DirectoryExists(IncludeTrailingPathDelimiter(directory))) {
-        Complain("\"" + options.directory + "\" is not an existing directory");
-        return kExitFailed;
-    }
 
     TStringList masks;
     if (options.defaultExcludes) AddDefaultMasks(masks);
@@ -61,6 +54,13 @@ int RunListCommand(const CliOptions& options) {
         return kExitFailed;
     }
 
+    // The run refuses a directory that does not exist silently, touching no
+    // file; a script wants to hear of it. Asking the run itself leaves no
+    // moment for the directory to vanish between a check and the run.
+    if (!ops.Started()) {
+        Complain("\"" + options.directory + "\" is not an existing directory");
+        return kExitFailed;
+    }
     if (StopRequested) {
         Complain("stopped; the listing holds only the entries read until then");
         return kExitStopped;
