@@ -38,16 +38,16 @@ int LastErrorOrOne() {
     return error != 0 ? static_cast<int>(error) : 1;
 }
 
+// Called for every entry: one conversion into the string's reused buffer,
+// sized for the widest code page (three bytes a character), no size query.
 void AssignAnsi(AnsiString& out, const wchar_t* wide) {
     std::string& s = out.str();
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) {
-        s.clear();
-        return;
-    }
+    const int chars = lstrlenW(wide);
+    s.resize(static_cast<std::size_t>(chars) * 3);
+    const int bytes = chars == 0 ? 0
+                                 : WideCharToMultiByte(CP_ACP, 0, wide, chars, &s[0], static_cast<int>(s.size()),
+                                                       nullptr, nullptr);
     s.resize(static_cast<std::size_t>(bytes));
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, &s[0], bytes, nullptr, nullptr);
-    s.resize(static_cast<std::size_t>(bytes - 1));
 }
 
 // True when the 8-bit name converts back to the wide name it came from.

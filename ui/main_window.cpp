@@ -4,6 +4,7 @@
 #include "run_window_ops.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
+#include "platform/files.h"
 #include "platform/forms/button.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/edit.h"
@@ -54,10 +55,9 @@ void TMainForm::Loaded() {
 void TMainForm::FormShow(TObject*) { ExcludeList = ListBox1->Items(); }
 
 void TMainForm::Button1Click(TObject*) {
-    AnsiString directory = BrowseForDirectory();
+    const AnsiString directory = BrowseForDirectory();
     if (directory.IsEmpty()) return;
-    if (directory[directory.Length()] != '\\') directory += '\\';
-    Edit1->SetText(directory);
+    Edit1->SetText(IncludeTrailingPathDelimiter(directory));
 }
 
 // The dialog is the Unicode one, so its title reads right under any ANSI code
