@@ -1,7 +1,10 @@
 #include "console_ops.h"
 
 #include "interrupt.h"
+#include "list_command.h"
+#include "printable.h"
 #include "engine/listing.h"
+#include "platform/files.h"
 
 #include <string>
 
@@ -15,16 +18,24 @@ constexpr unsigned long long kEntriesPerClockCheck = 256;
 
 void ConsoleOps::ShowProgress() {
     // A run shorter than one interval shows nothing, and nothing flickers.
-    started_ = true;
     lastShown_ = Clock::now();
 }
 
 void ConsoleOps::PumpMessages(const AnsiString& directory) {
     ++entries_;
-    if (InterruptRequested()) StopRequested = true;
+    if (StopSignalled()) StopRequested = true;
     if (!line_.Active() || entries_ % kEntriesPerClockCheck != 0) return;
     const Clock::time_point now = Clock::now();
     if (now - lastShown_ < kRedrawInterval) return;
     lastShown_ = now;
     line_.Show(std::to_string(entries_) + " entries  ", directory.str());
+}
+
+void ConsoleOps::DirectoryUnreadable(const UnreadableDirectory& directory) {
+    line_.Clear();
+    const std::string path = "\"" + PrintableText(directory.path.str()) + "\"";
+    if (directory.error == kFindLoop)
+        Complain(path + " is a link back to \"" + PrintableText(directory.loopTarget.str()) + "\", not followed");
+    else
+        Complain("cannot read " + path + ": " + SystemErrorText(directory.error));
 }

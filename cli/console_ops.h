@@ -15,10 +15,8 @@ public:
     // Runs after every entry, so it does as little as it can: the clock is
     // read only every few hundred entries.
     void PumpMessages(const AnsiString& directory) override;
-
-    // Whether a run got as far as showing its progress: a run that refuses
-    // its directory shows nothing and writes nothing.
-    bool Started() const { return started_; }
+    // One stderr line each: the listing holds the directory, empty.
+    void DirectoryUnreadable(const UnreadableDirectory& directory) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -26,5 +24,4 @@ private:
     StatusLine line_;
     unsigned long long entries_ = 0;
     Clock::time_point lastShown_;
-    bool started_ = false;
 };

@@ -2,7 +2,9 @@
 // What tembrel-list's exit status tells a script.
 enum ExitCode : int {
     kExitDone = 0,
-    kExitFailed = 1,    // the listing could not be made or written
-    kExitUsage = 2,     // bad options or operands; nothing was touched
-    kExitStopped = 130, // Ctrl-C: the listing is closed but holds only what was read
+    kExitFailed = 1,      // the listing could not be made or written
+    kExitUsage = 2,       // bad options or operands; nothing was touched
+    kExitIncomplete = 3,  // written, but some directories could not be read (one stderr line each)
+    kExitInterrupted = 130,  // Ctrl-C: the listing is closed but holds only what was read
+    kExitTerminated = 143,   // SIGTERM: the same
 };

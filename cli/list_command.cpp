@@ -1,8 +1,10 @@
 #include "list_command.h"
 
+#include "arguments.h"
 #include "console_ops.h"
 #include "exit_codes.h"
 #include "interrupt.h"
+#include "printable.h"
 #include "engine/listing.h"
 #include "platform/string_list.h"
 
@@ -33,37 +35,41 @@ public:
 void Complain(const std::string& problem) { std::fprintf(stderr, "tembrel-list: %s\n", problem.c_str()); }
 
 int RunListCommand(const CliOptions& options) {
-    const AnsiString directory(options.directory);
+    const SysPath directory = PathFromArgument(options.directory);
 
     TStringList masks;
     if (options.defaultExcludes) AddDefaultMasks(masks);
-    for (const std::string& mask : options.excludes) masks.Add(mask);
+    for (const std::string& mask : options.excludes) masks.Add(AnsiFromArgument(mask));
     const MasksInUse inUse(masks);
 
-    CatchInterrupt();
+    CatchStopSignals();
     ConsoleOps ops;
+    ListingOutcome outcome;
     try {
         if (options.output == "-") {
             std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-            CreateListOnStream(directory, stdout, options.formIndex, options.dirsOnly, ops);
+            outcome = CreateListOnStream(directory, stdout, options.formIndex, options.dirsOnly, ops);
         } else {
-            CreateList(directory, options.output, options.formIndex, options.dirsOnly, ops);
+            outcome = CreateList(directory, PathFromArgument(options.output), options.formIndex, options.dirsOnly, ops);
         }
     } catch (const std::exception& error) {
-        Complain(error.what());
+        Complain(PrintableText(error.what()));
         return kExitFailed;
     }
 
-    // The run refuses a directory that does not exist silently, touching no
-    // file; a script wants to hear of it. Asking the run itself leaves no
-    // moment for the directory to vanish between a check and the run.
-    if (!ops.Started()) {
-        Complain("\"" + options.directory + "\" is not an existing directory");
+    switch (outcome) {
+    case ListingOutcome::kRefused:
+        // The run refuses a directory that does not exist silently, touching
+        // no file; a script wants to hear of it.
+        Complain("\"" + PrintableText(AnsiFromArgument(options.directory).str()) + "\" is not an existing directory");
         return kExitFailed;
-    }
-    if (StopRequested) {
+    case ListingOutcome::kStopped:
         Complain("stopped; the listing holds only the entries read until then");
-        return kExitStopped;
+        return StopSignalExitCode();
+    case ListingOutcome::kIncomplete:
+        return kExitIncomplete;
+    case ListingOutcome::kDone:
+        break;
     }
     return kExitDone;
 }

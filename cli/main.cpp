@@ -1,5 +1,6 @@
 // tembrel-list: writes the listing of a directory tree, as the main window's
 // create command does, from the command line.
+#include "arguments.h"
 #include "exit_codes.h"
 #include "list_command.h"
 #include "options.h"
@@ -12,9 +13,9 @@
 int main(int argc, char* argv[]) {
     CliOptions options;
     try {
-        options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        options = ParseOptions(ProgramArguments(argc, argv));
     } catch (const UsageError& error) {
-        Complain(std::string(error.what()) + " (see tembrel-list --help)");
+        Complain(AnsiFromArgument(error.what()).str() + " (see tembrel-list --help)");
         return kExitUsage;
     }
     switch (options.action) {

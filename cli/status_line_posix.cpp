@@ -2,6 +2,8 @@
 // understands "\r" and the erase-to-end-of-line sequence.
 #include "status_line.h"
 
+#include "printable.h"
+
 #include <cstdio>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -34,11 +36,7 @@ StatusLine::StatusLine() : active_(isatty(STDERR_FILENO) == 1) {}
 
 void StatusLine::Show(const std::string& head, const std::string& rawTail) {
     if (!active_) return;
-    // A name may hold control bytes; written raw they would break the line or
-    // reach the terminal as escape sequences.
-    std::string tail = rawTail;
-    for (char& c : tail)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    const std::string tail = PrintableText(rawTail);
     // One column short of the width: a full line would wrap on some terminals.
     const std::size_t room = TerminalColumns() - 1;
     std::string line = "\r" + head;

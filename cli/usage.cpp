@@ -17,7 +17,11 @@ const char kUsageText[] =
     "  --                     end of options\n"
     "\n"
     "While stderr is a terminal a progress line shows the entries read so far.\n"
-    "Ctrl-C stops the walk: the listing is still closed properly and holds what\n"
-    "was read until then.\n"
+    "Ctrl-C or SIGTERM stops the walk: the listing is still closed properly and\n"
+    "holds what was read until then; further signals in the next two seconds\n"
+    "change nothing. A directory that cannot be read, or a link back to a\n"
+    "directory above it, is listed empty and named on stderr.\n"
     "\n"
-    "Exit status: 0 done, 1 listing failed, 2 bad command line, 130 stopped.\n";
+    "Exit status: 0 done, 1 listing failed, 2 bad command line, 3 written but\n"
+    "incomplete (some directories could not be read), 130 stopped by Ctrl-C,\n"
+    "143 stopped by SIGTERM.\n";

@@ -43,10 +43,12 @@ private:
     const int errorsAtStart_;
 };
 
-void WriteListing(const AnsiString& directory, std::FILE* stream, int formIndex, WindowOps& windowOps) {
+// Writes the whole listing; true when some directory could not be read.
+bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, WindowOps& windowOps) {
     // The directory ends with a separator; the label is the path without it.
-    const AnsiString rootLabel = directory.SubString(1, directory.Length() - 1);
-    DirectoryWalk walk(stream, windowOps, directory);
+    const AnsiString directoryText = ListingText(directory);
+    const AnsiString rootLabel = directoryText.SubString(1, directoryText.Length() - 1);
+    DirectoryWalk walk(stream, windowOps, directory, directoryText);
     TSearchRec root;
     if (formIndex == 0) {
         XmlListing& xml = walk.Xml();
@@ -71,32 +73,35 @@ void WriteListing(const AnsiString& directory, std::FILE* stream, int formIndex,
         FindClose(root);
         text.Footer(rootLabel);
     }
+    return walk.Incomplete();
 }
 
 // The run shared by both outputs; openOutput is only called once the inputs
 // have been checked, so a refused run touches no file.
-void Run(const AnsiString& directoryText, bool haveOutput, const std::function<ListingFile()>& openOutput,
-         int formIndex, bool dirsOnly, WindowOps& windowOps) {
-    const AnsiString directory = IncludeTrailingPathDelimiter(directoryText);
-    if (directoryText.IsEmpty() || !DirectoryExists(directory) || !haveOutput) return;
+ListingOutcome Run(const SysPath& directoryText, bool haveOutput, const std::function<ListingFile()>& openOutput,
+                   int formIndex, bool dirsOnly, WindowOps& windowOps) {
+    const SysPath directory = IncludeTrailingPathDelimiter(directoryText);
+    if (directoryText.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
-    if (formIndex != 0 && formIndex != 1) return;
+    if (formIndex != 0 && formIndex != 1) return ListingOutcome::kDone;
     ListingFile output = openOutput();
-    WriteListing(directory, output.stream(), formIndex, windowOps);
+    const bool incomplete = WriteListing(directory, output.stream(), formIndex, windowOps);
     output.Finish();
+    if (StopRequested) return ListingOutcome::kStopped;
+    return incomplete ? ListingOutcome::kIncomplete : ListingOutcome::kDone;
 }
 
 }  // namespace
 
-void CreateList(const AnsiString& directoryText, const AnsiString& outputPath, int formIndex, bool dirsOnly,
-                WindowOps& windowOps) {
-    Run(directoryText, !outputPath.IsEmpty(), [&] { return ListingFile::Create(outputPath); }, formIndex, dirsOnly,
-        windowOps);
+ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
+                          WindowOps& windowOps) {
+    return Run(directory, !outputPath.empty(), [&] { return ListingFile::Create(outputPath); }, formIndex, dirsOnly,
+               windowOps);
 }
 
-void CreateListOnStream(const AnsiString& directoryText, std::FILE* stream, int formIndex, bool dirsOnly,
-                        WindowOps& windowOps) {
-    Run(directoryText, stream != nullptr, [&] { return ListingFile::Borrow(stream, "standard output"); }, formIndex,
-        dirsOnly, windowOps);
+ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
+                                  WindowOps& windowOps) {
+    return Run(directory, stream != nullptr, [&] { return ListingFile::Borrow(stream, "standard output"); },
+               formIndex, dirsOnly, windowOps);
 }

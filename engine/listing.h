@@ -5,6 +5,7 @@
 #include "window_ops.h"
 #include "platform/ansi_string.h"
 #include "platform/exception.h"
+#include "platform/files.h"
 
 #include <cstdio>
 
@@ -23,16 +24,26 @@ public:
     using Exception::Exception;
 };
 
-// One listing run. Does nothing, silently, when directoryText names no existing
+// How a run ended, for a caller that wants to tell its user.
+enum class ListingOutcome {
+    kRefused,     // the directory is not an existing one, or there is no output: nothing was done
+    kDone,        // the whole tree is listed
+    kStopped,     // the stop came: the listing is complete in structure and holds what was read
+    kIncomplete,  // written to the end, but some directories could not be read (each was
+                  // reported to WindowOps::DirectoryUnreadable) and stand empty
+};
+
+// One listing run. Does nothing, silently, when directory names no existing
 // directory or outputPath is empty. Otherwise shows the progress window,
 // disables the commands, writes the listing (replacing an existing file) and,
 // however the run ends, enables the commands and closes the progress window.
-// A directory text without a trailing separator gets one. Throws ListingError
-// when the listing cannot be created or completely written.
-void CreateList(const AnsiString& directoryText, const AnsiString& outputPath, int formIndex, bool dirsOnly,
-                WindowOps& windowOps);
+// Both paths are the system's real names; a directory without a trailing
+// separator gets one. Throws ListingError when the listing cannot be created
+// or completely written.
+ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
+                          WindowOps& windowOps);
 
 // The same run written to a stream the caller keeps open (standard output);
 // the stream is flushed, not closed, and a failed write throws ListingError.
-void CreateListOnStream(const AnsiString& directoryText, std::FILE* stream, int formIndex, bool dirsOnly,
-                        WindowOps& windowOps);
+ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
+                                  WindowOps& windowOps);

@@ -24,12 +24,12 @@ ListingFile::ListingFile(std::FILE* stream, AnsiString name, bool owned)
 ListingFile::ListingFile(ListingFile&& other) noexcept
     : stream_(std::exchange(other.stream_, nullptr)), name_(std::move(other.name_)), owned_(other.owned_) {}
 
-ListingFile ListingFile::Create(const AnsiString& path) {
+ListingFile ListingFile::Create(const SysPath& path) {
     // Binary, so CR LF reaches the file exactly as the lines spell it.
-    std::FILE* stream = std::fopen(path.c_str(), "wb");
-    if (!stream) Fail("Cannot create the listing file", path, errno);
+    std::FILE* stream = OpenForWriting(path);
+    if (!stream) Fail("Cannot create the listing file", ListingText(path), errno);
     std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
-    return ListingFile(stream, path, true);
+    return ListingFile(stream, ListingText(path), true);
 }
 
 ListingFile ListingFile::Borrow(std::FILE* stream, const AnsiString& name) {

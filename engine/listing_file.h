@@ -3,6 +3,7 @@
 // created or borrows a stream the caller keeps; either way Finish() reports a
 // failed write (a full disk) as a ListingError instead of letting it pass.
 #include "platform/ansi_string.h"
+#include "platform/files.h"
 
 #include <cstdio>
 
@@ -10,7 +11,7 @@ class ListingFile {
 public:
     // Creates (or truncates) the file at path; throws ListingError naming the
     // path and the system's reason when it cannot.
-    static ListingFile Create(const AnsiString& path);
+    static ListingFile Create(const SysPath& path);
     // Writes into a stream that stays open after the run.
     static ListingFile Borrow(std::FILE* stream, const AnsiString& name);
 

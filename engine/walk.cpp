@@ -3,8 +3,14 @@
 #include "exclusion.h"
 #include "listing.h"
 
-DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const AnsiString& root)
-    : stream_(stream), windowOps_(windowOps), xml_(stream), text_(stream), path_(root) {}
+DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText)
+    : stream_(stream),
+      windowOps_(windowOps),
+      xml_(stream),
+      text_(stream),
+      root_(root),
+      displayPath_(rootText),
+      levelEnds_{rootText.str().size()} {}
 
 bool DirectoryWalk::XmlFirstEntry(TSearchRec& rec) { return Step(xml_, true, rec, 0); }
 bool DirectoryWalk::XmlNextEntry(TSearchRec& rec) { return Step(xml_, false, rec, 0); }
@@ -18,24 +24,25 @@ bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
     // the failed write when it closes the listing.
     if (StopRequested || std::ferror(stream_)) return false;
 
-    std::string& path = path_.str();
-    if (first) {
-        path += '*';
-        const int found = FindFirst(path_, faAnyFile, rec);
-        path.pop_back();
-        if (found != 0) return false;
-    } else if (FindNext(rec) != 0) {
+    const int found = !first ? FindNext(rec)
+                      : enclosing_ ? FindFirst(*enclosing_, faAnyFile, rec)
+                                   : FindFirst(root_, faAnyFile, rec);
+    if (found != 0) {
+        if (found != kFindNoMore) Report(found, rec);
         return false;
     }
 
-    const std::string& name = rec.Name.str();
-    if (name == "." || name == "..") {
+    if (rec.IsDotOrDotDot()) {
         // Nothing to write, but the pump still runs for this entry.
     } else if (rec.Attr & faDirectory) {
         form.DirectoryOpen(n, rec.Name);
+        std::string& path = displayPath_.str();
         const std::size_t parentLength = path.size();
-        path += rec.PathName().str();
+        path += rec.Name.str();
         path += PathDelim;
+        levelEnds_.push_back(path.size());
+        TSearchRec* const outer = enclosing_;
+        enclosing_ = &rec;
         {
             TSearchRec child;
             if (Step(form, true, child, n + 2)) {
@@ -44,12 +51,32 @@ bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
             }
             FindClose(child);
         }
+        enclosing_ = outer;
+        levelEnds_.pop_back();
         path.resize(parentLength);
         form.DirectoryClose(n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
         form.File(n, rec.Name);
     }
 
-    windowOps_.PumpMessages(path_);
+    windowOps_.PumpMessages(displayPath_);
     return true;
+}
+
+void DirectoryWalk::Report(int error, const TSearchRec& rec) {
+    incomplete_ = true;
+    UnreadableDirectory unreadable;
+    unreadable.path = DisplayPath(displayPath_.str().size());
+    unreadable.error = error;
+    if (error == kFindLoop) unreadable.loopTarget = DisplayPath(levelEnds_.at(static_cast<std::size_t>(rec.LoopDepth)));
+    windowOps_.DirectoryUnreadable(unreadable);
+}
+
+// The first length bytes of the display path, less the separator that ends
+// them, unless that separator is all there is or ends a drive ("/", "C:\").
+AnsiString DirectoryWalk::DisplayPath(std::size_t length) const {
+    std::string path = displayPath_.str().substr(0, length);
+    if (path.size() > 1 && (path.back() == PathDelim || path.back() == '/') && path[path.size() - 2] != ':')
+        path.pop_back();
+    return AnsiString(std::move(path));
 }

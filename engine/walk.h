@@ -1,17 +1,19 @@
 #pragma once
 // The recursive directory walk: one entry per step, the entry's lines written
 // at once, the message pump run after every entry. Memory is bounded by the
-// tree's depth: one search record per open directory and one path buffer.
+// tree's depth: one search record per open directory and one display path.
 #include "listing_forms.h"
 #include "window_ops.h"
 #include "platform/files.h"
 
 #include <cstdio>
+#include <vector>
 
 class DirectoryWalk {
 public:
-    // root is the directory to list, ending with a separator.
-    DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const AnsiString& root);
+    // root is the directory to list as the system names it; rootText is the
+    // same path as the listing spells it. Both end with a separator.
+    DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText);
 
     XmlListing& Xml() { return xml_; }
     TextListing& Text() { return text_; }
@@ -26,13 +28,28 @@ public:
     bool TextFirstEntry(TSearchRec& rec, int n);
     bool TextNextEntry(TSearchRec& rec, int n);
 
+    // Whether some directory could not be read (and was reported).
+    bool Incomplete() const { return incomplete_; }
+
 private:
     template <class Form>
     bool Step(Form& form, bool first, TSearchRec& rec, int n);
+    // Tells the caller that the directory being listed could not be read.
+    void Report(int error, const TSearchRec& rec);
+    AnsiString DisplayPath(std::size_t length) const;
 
     std::FILE* stream_;
     WindowOps& windowOps_;
     XmlListing xml_;
     TextListing text_;
-    AnsiString path_;  // the directory being listed; grows and shrinks with the recursion
+    const SysPath& root_;
+    // The record whose current entry is the directory being listed; null
+    // while the root is.
+    TSearchRec* enclosing_ = nullptr;
+    // The directory being listed, as the listing spells it: for the pump and
+    // for reports. Grows and shrinks with the recursion; levelEnds_ holds its
+    // length at each depth, so a loop's target can be named.
+    AnsiString displayPath_;
+    std::vector<std::size_t> levelEnds_;
+    bool incomplete_ = false;
 };

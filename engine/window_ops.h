@@ -1,8 +1,15 @@
 #pragma once
 // What a listing run needs of the windows around it. The main window supplies
 // the progress window, its two command buttons and the message pump; the
-// command line supplies a progress line and its Ctrl-C check.
+// command line supplies a progress line, its Ctrl-C check and its messages.
 #include "platform/ansi_string.h"
+
+// A directory the walk could not read; the listing shows it empty.
+struct UnreadableDirectory {
+    AnsiString path;        // as the listing's names spell it, no trailing separator
+    int error = 0;          // the system's error code, or kFindLoop
+    AnsiString loopTarget;  // for kFindLoop: the open directory it leads back to
+};
 
 class WindowOps {
 public:
@@ -15,4 +22,7 @@ public:
     // Dispatches pending window messages once; called after every entry.
     // directory is the one being listed (ending with a separator).
     virtual void PumpMessages(const AnsiString& directory) = 0;
+    // Told of each directory the walk could not read, as it happens. The
+    // window program says nothing of them.
+    virtual void DirectoryUnreadable(const UnreadableDirectory&) {}
 };

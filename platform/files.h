@@ -2,10 +2,20 @@
 // Directory enumeration and file-name helpers. One portable header; the
 // enumeration has a Win32 twin (files_win32.cpp) and a POSIX twin
 // (files_posix.cpp), the name helpers live in files.cpp.
+//
+// The file system is always reached by the system's real names: a SysPath
+// holds them (UTF-16 on Windows, bytes on POSIX), and a subdirectory is opened
+// from its parent's enumeration by the name the system gave, never by the
+// 8-bit name the listing shows. The 8-bit code page is only for what is
+// written into the listing and for the mask test.
 #include "ansi_string.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+
+// A path as the system names it.
+using SysPath = std::filesystem::path;
 
 // Attribute bits of an entry, with the values the Windows API gives them.
 enum : int {
@@ -16,6 +26,13 @@ enum : int {
     faDirectory = 0x10,
     faArchive = 0x20,
     faAnyFile = 0x3F,
+};
+
+// What FindFirst and FindNext return besides 0 (an entry was read) and the
+// system's own error code (errno, or the Windows error), which is positive.
+enum : int {
+    kFindNoMore = -1,  // no (further) entry passes the mask
+    kFindLoop = -2,    // the directory is one already open higher up in the walk
 };
 
 // The separator between directories: '\\' on Windows, '/' on POSIX.
@@ -32,37 +49,57 @@ struct TSearchRec {
     TSearchRec(const TSearchRec&) = delete;
     TSearchRec& operator=(const TSearchRec&) = delete;
 
-    AnsiString Name;  // the entry's long name in the 8-bit code page, no path
+    AnsiString Name;  // the entry's long name as the listing shows it (8-bit), no path
     int Attr = 0;     // the entry's attribute bits (faDirectory marks a directory)
-    // Empty, or the name to put into a path that opens this entry when Name
-    // cannot: on Windows a name the ANSI code page cannot hold comes back
-    // changed, and only the entry's short name still reaches the entry.
-    AnsiString AccessName;
+    // After FindFirst returned kFindLoop: how many directories down from the
+    // walk's root the directory lies that this one leads back to (0: the root).
+    int LoopDepth = 0;
 
-    // The name that opens the entry.
-    const AnsiString& PathName() const { return AccessName.IsEmpty() ? Name : AccessName; }
+    // True for the "." and ".." entries, decided on the system's own name (a
+    // look-alike such as two fullwidth dots is an ordinary directory).
+    bool IsDotOrDotDot() const;
+
     std::unique_ptr<FindState> FindHandle;
 };
 
-// Starts an enumeration of the entries matching pattern ("directory" + "*").
+// Starts an enumeration of the directory at path, the root of a walk.
 // Returns 0 with rec holding the first entry whose attributes pass the mask
-// (faAnyFile lets every entry through), or non-zero when there is none or the
-// directory cannot be read; the enumeration is then already released.
-int FindFirst(const AnsiString& pattern, int attr, TSearchRec& rec);
-// Moves rec to the next entry: 0, or non-zero when there is none.
+// (faAnyFile lets every entry through), kFindNoMore when none does, or the
+// system's error code when the directory cannot be read; the enumeration is
+// released unless 0 is returned.
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec);
+// The same for the directory that parent's current entry names. parent must
+// stay open while rec is. Returns kFindLoop, with rec.LoopDepth set, when that
+// directory is the parent itself or one of its ancestors in the walk (a link
+// back up the tree): it is not opened, so a loop is listed, not followed.
+int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec);
+// Moves rec to the next entry: 0, kFindNoMore, or the system's error code.
 int FindNext(TSearchRec& rec);
 // Releases the enumeration; harmless when none is open.
 void FindClose(TSearchRec& rec);
 
 // True exactly when the path's attributes can be read and include faDirectory.
-bool DirectoryExists(const AnsiString& path);
+bool DirectoryExists(const SysPath& path);
 
-// The text from the last '.' to the end when the last '.', '\\' or ':' of the
-// name is a '.', else empty (so "a.b.txt" gives ".txt", "README" gives "").
+// The system's description of one of its error codes, one line.
+std::string SystemErrorText(int error);
+
+// The path as the listing shows it: the 8-bit text the ANSI API would give on
+// Windows (best-fit look-alikes included), the bytes themselves on POSIX.
+AnsiString ListingText(const SysPath& path);
+
+// Opens (creating or truncating) the file at path for binary writing; null
+// with errno set when it cannot.
+std::FILE* OpenForWriting(const SysPath& path);
+
+// The text from the last '.' to the end when no directory or drive separator
+// follows that '.' (so "a.b.txt" gives ".txt", "README" gives ""). On Windows
+// '\\' and ':' are separators; on POSIX they are ordinary name characters and
+// only '/' is one.
 AnsiString ExtractFileExt(const AnsiString& name);
 
 // The path with PathDelim appended unless it already ends with a separator.
-AnsiString IncludeTrailingPathDelimiter(const AnsiString& path);
+SysPath IncludeTrailingPathDelimiter(const SysPath& path);
 
 // Appends an enumerated name in the listing's 8-bit code page. Windows names
 // already are; POSIX names are bytes, usually UTF-8, and are converted to

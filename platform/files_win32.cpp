@@ -1,27 +1,62 @@
 // Win32 twin of the directory enumeration.
 //
-// Entries are read with the wide API and their names made 8-bit with the
-// system's default conversion, which gives exactly the bytes the ANSI API
-// (FindFirstFileA) would give. A long name the ANSI code page cannot hold comes
-// back changed ('?' for missing characters, a best-fit look-alike for others),
-// and opening the changed name fails; such a name is detected by converting it
-// back, and the entry is then reached through its short name (AccessName),
-// while the listing still shows the ANSI name.
+// The file system is reached only through the wide API and the real UTF-16
+// names, in the \\?\ form, so no length limit but the system's own (32,767
+// characters) applies and a name the ANSI code page cannot hold still opens
+// its own directory, never a look-alike. The walk's path lives in one UTF-16
+// buffer, owned by the root's enumeration: each subdirectory's path is its
+// parent's with the entry's real name appended, so building it costs one
+// append per directory and no conversion.
+//
+// The listing shows names as the ANSI API would give them: each entry's name
+// is made 8-bit with the system's default conversion, best-fit look-alikes and
+// '?' included.
+//
+// Loops can only come from reparse points (junctions, symbolic links), so the
+// file IDs that detect them are only looked up when the walk meets one.
 #include "files.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
-#include <vector>
+
+#include <cwchar>
+#include <memory>
+#include <string>
 
 const char PathDelim = '\\';
+extern const char kExtensionStops[] = ".\\:";
+
+namespace {
+
+struct FileId {
+    DWORD volume = 0;
+    DWORD high = 0;
+    DWORD low = 0;
+    bool operator==(const FileId& other) const {
+        return volume == other.volume && high == other.high && low == other.low;
+    }
+};
+
+}  // namespace
 
 struct FindState {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    FindState* root = this;       // owner of the path buffer
+    FindState* parent = nullptr;  // the enclosing directory's enumeration; null at the root
+    int depth = 0;
     int mask = faAnyFile;
+    HANDLE handle = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAW data;
-    std::vector<wchar_t> roundTrip;  // reused per entry for the back-conversion
+    std::wstring path;            // the root only: the walk's path buffer, \\?\ form
+    std::size_t pathLength = 0;   // this directory's path in the buffer, separator included
+    enum class Id { kUnknown, kKnown, kUnavailable } idState = Id::kUnknown;
+    FileId id;
+
+    FindState() = default;
+    FindState(const FindState&) = delete;
+    FindState& operator=(const FindState&) = delete;
     ~FindState() {
         if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
     }
@@ -30,90 +65,165 @@ struct FindState {
 TSearchRec::TSearchRec() = default;
 TSearchRec::~TSearchRec() = default;
 
+bool TSearchRec::IsDotOrDotDot() const {
+    if (!FindHandle) return false;
+    const wchar_t* name = FindHandle->data.cFileName;
+    return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+}
+
 namespace {
 
-// Enumeration results are "0 or non-zero": never let a failure read as 0.
-int LastErrorOrOne() {
+// The path in the form that lifts the MAX_PATH limit: absolute, and behind
+// \\?\ (or \\?\UNC\ for a network path). A path already in that form, or a
+// device path, is kept as it is.
+std::wstring ExtendedPath(const std::wstring& path) {
+    if (path.empty()) return path;
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// Enumeration results are "0 or non-zero": never let a failure read as 0, and
+// tell "nothing (more) there" from "cannot read".
+int FindError() {
     const DWORD error = GetLastError();
-    return error != 0 ? static_cast<int>(error) : 1;
+    if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return kFindNoMore;
+    return error != 0 ? static_cast<int>(error) : kFindNoMore;
 }
 
-// Called for every entry: one conversion into the string's reused buffer,
-// sized for the widest code page (three bytes a character), no size query.
-void AssignAnsi(AnsiString& out, const wchar_t* wide) {
-    std::string& s = out.str();
-    const int chars = lstrlenW(wide);
-    s.resize(static_cast<std::size_t>(chars) * 3);
-    const int bytes = chars == 0 ? 0
-                                 : WideCharToMultiByte(CP_ACP, 0, wide, chars, &s[0], static_cast<int>(s.size()),
-                                                       nullptr, nullptr);
-    s.resize(static_cast<std::size_t>(bytes));
+// The identity of the directory at path, following links; false when it
+// cannot be read.
+bool IdOf(const std::wstring& path, FileId& id) {
+    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(handle, &info) != FALSE;
+    CloseHandle(handle);
+    if (ok) id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return ok;
 }
 
-// True when the 8-bit name converts back to the wide name it came from.
-bool RoundTrips(FindState& state, const AnsiString& name, const wchar_t* wide) {
-    const int chars = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
-    if (chars <= 0) return false;
-    state.roundTrip.resize(static_cast<std::size_t>(chars));
-    MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, state.roundTrip.data(), chars);
-    return wcscmp(state.roundTrip.data(), wide) == 0;
+// The open directory, on the way up from parent, that the path in the
+// buffer leads back to; null when it leads elsewhere. Each directory's ID is
+// looked up once, the first time a reparse point below it needs it.
+const FindState* OpenAncestorWithSameId(FindState& parent, const std::wstring& buffer) {
+    FileId target;
+    if (!IdOf(buffer, target)) return nullptr;  // the enumeration will tell why
+    for (FindState* level = &parent; level; level = level->parent) {
+        if (level->idState == FindState::Id::kUnknown)
+            level->idState = IdOf(buffer.substr(0, level->pathLength), level->id) ? FindState::Id::kKnown
+                                                                                  : FindState::Id::kUnavailable;
+        if (level->idState == FindState::Id::kKnown && level->id == target) return level;
+    }
+    return nullptr;
 }
 
 void FillRecord(TSearchRec& rec) {
     FindState& state = *rec.FindHandle;
     rec.Attr = static_cast<int>(state.data.dwFileAttributes);
-    AssignAnsi(rec.Name, state.data.cFileName);
-    // Only directories are opened by a path built from their name.
-    if ((rec.Attr & faDirectory) && state.data.cAlternateFileName[0] != 0 &&
-        !RoundTrips(state, rec.Name, state.data.cFileName))
-        AssignAnsi(rec.AccessName, state.data.cAlternateFileName);
-    else
-        rec.AccessName.str().clear();
+    AssignAnsiFromWide(rec.Name.str(), state.data.cFileName, std::wcslen(state.data.cFileName));
 }
 
 // Moves past entries the mask rejects; 0 when rec holds a matching entry.
 int SkipToMatching(TSearchRec& rec) {
     FindState& state = *rec.FindHandle;
     while (!AttrPassesMask(static_cast<int>(state.data.dwFileAttributes), state.mask)) {
-        if (!FindNextFileW(state.handle, &state.data)) return LastErrorOrOne();
+        if (!FindNextFileW(state.handle, &state.data)) return FindError();
     }
     FillRecord(rec);
     return 0;
 }
 
-}  // namespace
-
-int FindFirst(const AnsiString& pattern, int attr, TSearchRec& rec) {
-    FindClose(rec);
-    // The ANSI API refuses patterns longer than MAX_PATH; so does this one.
-    if (pattern.Length() >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
-    const int chars = MultiByteToWideChar(CP_ACP, 0, pattern.c_str(), -1, nullptr, 0);
-    if (chars <= 0) return LastErrorOrOne();
-    std::vector<wchar_t> widePattern(static_cast<std::size_t>(chars));
-    MultiByteToWideChar(CP_ACP, 0, pattern.c_str(), -1, widePattern.data(), chars);
-
-    auto state = std::make_unique<FindState>();
+// Opens the enumeration of the directory whose path (separator included)
+// ends the root's buffer, and reads its first entry.
+int StartEnumeration(std::unique_ptr<FindState> state, int attr, TSearchRec& rec) {
+    std::wstring& buffer = state->root->path;
+    buffer += L'*';
+    // Basic information only (no 8.3 names asked for) and large fetches: the
+    // fastest enumeration the system offers.
+    state->handle = FindFirstFileExW(buffer.c_str(), FindExInfoBasic, &state->data, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    buffer.pop_back();
+    if (state->handle == INVALID_HANDLE_VALUE) return FindError();
     state->mask = attr;
-    state->handle = FindFirstFileW(widePattern.data(), &state->data);
-    if (state->handle == INVALID_HANDLE_VALUE) return LastErrorOrOne();
     rec.FindHandle = std::move(state);
     const int result = SkipToMatching(rec);
     if (result != 0) FindClose(rec);
     return result;
 }
 
+}  // namespace
+
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec) {
+    FindClose(rec);
+    auto state = std::make_unique<FindState>();
+    state->path = ExtendedPath(IncludeTrailingPathDelimiter(path).native());
+    state->pathLength = state->path.size();
+    return StartEnumeration(std::move(state), attr, rec);
+}
+
+int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
+    FindClose(rec);
+    if (!parent.FindHandle) return ERROR_INVALID_HANDLE;
+    FindState& outer = *parent.FindHandle;
+    std::wstring& buffer = outer.root->path;
+    buffer.resize(outer.pathLength);
+    buffer += outer.data.cFileName;
+    buffer += L'\\';
+    if (outer.data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (const FindState* ancestor = OpenAncestorWithSameId(outer, buffer)) {
+            rec.LoopDepth = ancestor->depth;
+            return kFindLoop;
+        }
+    }
+    auto state = std::make_unique<FindState>();
+    state->root = outer.root;
+    state->parent = &outer;
+    state->depth = outer.depth + 1;
+    state->pathLength = buffer.size();
+    return StartEnumeration(std::move(state), attr, rec);
+}
+
 int FindNext(TSearchRec& rec) {
     if (!rec.FindHandle) return ERROR_INVALID_HANDLE;
-    if (!FindNextFileW(rec.FindHandle->handle, &rec.FindHandle->data)) return LastErrorOrOne();
+    if (!FindNextFileW(rec.FindHandle->handle, &rec.FindHandle->data)) return FindError();
     return SkipToMatching(rec);
 }
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
-bool DirectoryExists(const AnsiString& path) {
-    const DWORD attr = GetFileAttributesA(path.c_str());
+bool DirectoryExists(const SysPath& path) {
+    if (path.empty()) return false;
+    const DWORD attr = GetFileAttributesW(ExtendedPath(path.native()).c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+std::string SystemErrorText(int error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+    LocalFree(text);
+    // One line: the system ends its texts with a period and a line end.
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
+                                message.back() == L'.'))
+        message.pop_back();
+    for (wchar_t& c : message)
+        if (c == L'\r' || c == L'\n') c = L' ';
+    return AnsiFromWide(message).str();
+}
+
+AnsiString ListingText(const SysPath& path) { return AnsiFromWide(path.native()); }
+
+std::FILE* OpenForWriting(const SysPath& path) { return _wfopen(ExtendedPath(path.native()).c_str(), L"wb"); }
 
 void AppendNameInListingCodePage(std::string& out, const AnsiString& name) { out += name.str(); }
 

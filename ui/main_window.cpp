@@ -12,10 +12,11 @@
 #include "platform/forms/list_box.h"
 #include "platform/forms/radio_group.h"
 #include "platform/forms/save_dialog.h"
-#include "platform/forms/wide_text.h"
 
 #include <windows.h>
 #include <shlobj.h>
+
+#include <cwchar>
 
 TMainForm* MainForm = nullptr;
 
@@ -55,36 +56,41 @@ void TMainForm::Loaded() {
 void TMainForm::FormShow(TObject*) { ExcludeList = ListBox1->Items(); }
 
 void TMainForm::Button1Click(TObject*) {
-    const AnsiString directory = BrowseForDirectory();
-    if (directory.IsEmpty()) return;
-    Edit1->SetText(IncludeTrailingPathDelimiter(directory));
+    const std::wstring directory = BrowseForDirectory();
+    if (directory.empty()) return;
+    Edit1->SetWideText(IncludeTrailingPathDelimiter(SysPath(directory)).native());
 }
 
-// The dialog is the Unicode one, so its title reads right under any ANSI code
-// page; the chosen path is handed on in the ANSI code page like every path.
-AnsiString TMainForm::BrowseForDirectory() {
-    wchar_t path[MAX_PATH] = {};
+// The Unicode dialog: its title reads right under any ANSI code page, and the
+// chosen folder comes back by its real name, however long.
+std::wstring TMainForm::BrowseForDirectory() {
+    wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW info{};
     info.hwndOwner = Handle();
     info.pidlRoot = nullptr;
-    info.pszDisplayName = path;
+    info.pszDisplayName = displayName;
     info.lpszTitle = L"Выбор директории";
     info.ulFlags = 0;
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-    if (chosen == nullptr) return AnsiString();
+    if (chosen == nullptr) return std::wstring();
     // A virtual folder has no file-system path: nothing is returned for it.
-    const bool hasPath = SHGetPathFromIDListW(chosen, path) != FALSE;
+    std::wstring path(32768, L'\0');
+    const bool hasPath = SHGetPathFromIDListEx(chosen, &path[0], static_cast<DWORD>(path.size()), GPFIDL_DEFAULT) != FALSE;
     CoTaskMemFree(chosen);
-    return hasPath ? AnsiFromWide(path) : AnsiString();
+    path.resize(hasPath ? std::wcslen(path.c_str()) : 0);
+    return path;
 }
 
 void TMainForm::Button2Click(TObject*) {
-    if (SaveDialog1->Execute()) Edit2->SetText(SaveDialog1->FileName());
+    if (SaveDialog1->Execute()) Edit2->SetWideText(SaveDialog1->FileName());
 }
 
+// The paths go to the run as the system's real names, never through the ANSI
+// code page, which would turn a name it cannot hold into a look-alike.
 void TMainForm::Button3Click(TObject*) {
     RunWindowOps windowOps(*WaitForm, *Button3, *Button4);
-    CreateList(Edit1->Text(), Edit2->Text(), RadioGroup1->ItemIndex(), CheckBox1->Checked(), windowOps);
+    CreateList(SysPath(Edit1->WideText()), SysPath(Edit2->WideText()), RadioGroup1->ItemIndex(),
+               CheckBox1->Checked(), windowOps);
 }
 
 void TMainForm::Button4Click(TObject*) { Close(); }

@@ -1,8 +1,9 @@
 #pragma once
 // The main window: the directory and the output file, the form of the
 // listing, the exclusion masks, and the commands.
-#include "platform/ansi_string.h"
 #include "platform/forms/form.h"
+
+#include <string>
 
 class TButton;
 class TCheckBox;
@@ -41,7 +42,7 @@ public:
     void Button6Click(TObject* Sender);
 
     // The folder the user picks in the shell's folder dialog, or empty text.
-    AnsiString BrowseForDirectory();
+    std::wstring BrowseForDirectory();
 
 protected:
     const char* ClassName() const override { return "TMainForm"; }

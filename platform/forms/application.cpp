@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "wide_text.h"
+#include "platform/wide_text.h"
 
 #include <windows.h>
 #include <commctrl.h>

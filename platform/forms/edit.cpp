@@ -1,16 +1,20 @@
 #include "edit.h"
 
 #include "property_reader.h"
-#include "wide_text.h"
+#include "platform/wide_text.h"
 
-AnsiString TEdit::Text() const {
+AnsiString TEdit::Text() const { return AnsiFromWide(WideText()); }
+
+void TEdit::SetText(const AnsiString& text) { SetWideText(WideFromAnsi(text)); }
+
+std::wstring TEdit::WideText() const {
     const int length = GetWindowTextLengthW(Handle());
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), length + 1)));
-    return AnsiFromWide(text);
+    return text;
 }
 
-void TEdit::SetText(const AnsiString& text) { SetWindowTextW(Handle(), WideFromAnsi(text).c_str()); }
+void TEdit::SetWideText(const std::wstring& text) { SetWindowTextW(Handle(), text.c_str()); }
 
 bool TEdit::ReadProperty(const PropertyReader& reader) {
     if (reader.Is("Text")) initialText_ = reader.Text();

@@ -1,13 +1,18 @@
 #pragma once
 // TEdit: a one-line text field ("Edit"). Its text is AnsiString, in the
-// system's ANSI code page, both ways.
+// system's ANSI code page, both ways; a field that holds a path is read and
+// written in UTF-16 (WideText), so the path stays exact.
 #include "win_control.h"
 #include "platform/ansi_string.h"
+
+#include <string>
 
 class TEdit : public TWinControl {
 public:
     AnsiString Text() const;
     void SetText(const AnsiString& text);
+    std::wstring WideText() const;
+    void SetWideText(const std::wstring& text);
 
     bool TabStop() const override { return true; }
     bool ReadProperty(const PropertyReader& reader) override;

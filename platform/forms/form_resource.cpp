@@ -1,7 +1,7 @@
 #include "form_resource.h"
 
 #include "platform/exception.h"
-#include "wide_text.h"
+#include "platform/wide_text.h"
 
 #include <windows.h>
 

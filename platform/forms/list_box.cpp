@@ -2,7 +2,7 @@
 
 #include "platform/exception.h"
 #include "property_reader.h"
-#include "wide_text.h"
+#include "platform/wide_text.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "application.h"
 #include "form.h"
 #include "property_reader.h"
-#include "wide_text.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -11,6 +10,9 @@
 #include <vector>
 
 namespace {
+
+// The longest path the system takes, with its terminating null.
+constexpr std::size_t kLongPathChars = 32768;
 
 // The dialog disables only its owner; every other window of the program is
 // disabled for as long as it is open, and enabled again afterwards.
@@ -56,12 +58,11 @@ bool TSaveDialog::ReadProperty(const PropertyReader& reader) {
     return true;
 }
 
-AnsiString TSaveDialog::FileName() const { return AnsiFromWide(fileName_); }
-
 bool TSaveDialog::Execute() {
     const TForm* form = dynamic_cast<const TForm*>(Owner());
     HWND owner = form != nullptr ? form->Handle() : nullptr;
-    std::vector<wchar_t> buffer(MAX_PATH + 1, L'\0');
+    // Room for a long path, not only MAX_PATH characters.
+    std::vector<wchar_t> buffer(kLongPathChars, L'\0');
     fileName_.copy(buffer.data(), buffer.size() - 1);
     const std::wstring filter = DialogFilter(filter_);
 

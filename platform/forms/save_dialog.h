@@ -3,7 +3,6 @@
 // remembers the file name and the filter that the user chose last, and opens
 // with them the next time.
 #include "component.h"
-#include "platform/ansi_string.h"
 
 #include <string>
 
@@ -12,8 +11,8 @@ public:
     // Shows the dialog, modal to every window of the program. True when the
     // user chose a file; FileName then holds it.
     bool Execute();
-    // In the ANSI code page.
-    AnsiString FileName() const;
+    // The system's real name (UTF-16), so it names exactly the file chosen.
+    const std::wstring& FileName() const { return fileName_; }
 
     bool ReadProperty(const PropertyReader& reader) override;
 

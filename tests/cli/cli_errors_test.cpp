@@ -19,12 +19,12 @@ protected:
         scratch.Add("a-file.txt");
         scratch.Add("a-directory/");
         paths = {
-            {"{dir}", tree.Label().str()},
-            {"{out}", scratch.Path("out.txt").str()},
-            {"{missing}", scratch.Path("no-such-directory").str()},
-            {"{file}", scratch.Path("a-file.txt").str()},
-            {"{out-in-missing}", scratch.Path("no-such-directory/out.txt").str()},
-            {"{directory-as-out}", scratch.Path("a-directory").str()},
+            {"{dir}", Arg(tree.Dir())},
+            {"{out}", Arg(scratch.Path("out.txt"))},
+            {"{missing}", Arg(scratch.Path("no-such-directory"))},
+            {"{file}", Arg(scratch.Path("a-file.txt"))},
+            {"{out-in-missing}", Arg(scratch.Path("no-such-directory/out.txt"))},
+            {"{directory-as-out}", Arg(scratch.Path("a-directory"))},
         };
     }
 

@@ -33,14 +33,14 @@ TEST_F(CliListing, WritesWhatTheEngineWritesForTheSameInputs) {
         {{"--exclude=txt", "--no-default-excludes", "--format=xml"}, kXml, false, {"txt"}},
         {{"--exclude", "*", "--"}, kText, false, {"BAK", "TMP", "TDS", "~*", "*"}},
     };
-    const std::string output = scratch.Path("cli.out").str();
+    const SysPath output = scratch.Path("cli.out");
     for (const OptionCase& c : cases) {
         std::string shown;
         for (const std::string& option : c.options) shown += option + " ";
         std::vector<std::string> args = c.options;
         // Typed without the trailing separator, as on a command line.
-        args.push_back(tree.Label().str());
-        args.push_back(output);
+        args.push_back(Arg(tree.Dir()));
+        args.push_back(Arg(output));
         const CliResult result = RunCli(args);
         EXPECT_EQ(result.exitCode, 0) << shown << result.err;
         EXPECT_EQ(result.err, "") << shown;
@@ -51,11 +51,11 @@ TEST_F(CliListing, WritesWhatTheEngineWritesForTheSameInputs) {
 
 TEST_F(CliListing, WritesTheSameBytesToStandardOutputAsToAFile) {
     const TempTree tree = MixedTree();
-    const std::string output = scratch.Path("cli.out").str();
+    const SysPath output = scratch.Path("cli.out");
     for (const char* format : {"xml", "text"}) {
-        const CliResult toFile = RunCli({"--format", format, tree.Root().str(), output});
+        const CliResult toFile = RunCli({"--format", format, Arg(tree.Root()), Arg(output)});
         ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
-        const CliResult toStdout = RunCli({"--format", format, tree.Root().str(), "-"});
+        const CliResult toStdout = RunCli({"--format", format, Arg(tree.Root()), "-"});
         EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
         EXPECT_EQ(toStdout.err, "");
         EXPECT_EQ(toStdout.out, ReadFile(output)) << format;
@@ -64,11 +64,34 @@ TEST_F(CliListing, WritesTheSameBytesToStandardOutputAsToAFile) {
 
 TEST_F(CliListing, ReplacesAnExistingOutputFile) {
     const TempTree tree = MakeTree({"only.txt"});
-    const std::string output = scratch.Path("cli.out").str();
+    const SysPath output = scratch.Path("cli.out");
     WriteFile(output, std::string(100000, 'x'));
-    const CliResult result = RunCli({tree.Root().str(), output});
+    const CliResult result = RunCli({Arg(tree.Root()), Arg(output)});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(ReadFile(output), EngineListing(tree.Root(), kText, false, kDefaultMasks));
+}
+
+// Names that a code page would turn into a look-alike (é, CJK) reach the
+// file system exactly: café is listed, not its sibling cafe, and the output
+// résumé.txt is written while resume.txt stays as it was.
+TEST_F(CliListing, PathsAreUsedByTheirRealNames) {
+    const TempTree tree = MakeTree({"café/accent.txt", "cafe/plain.txt", "日本/japan.txt", "same_é/"});
+    WriteFile(scratch.Path("resume.txt"), "kept");
+    struct Case {
+        const char* directory;
+        const char* output;
+    };
+    const Case cases[] = {{"café", "résumé.txt"}, {"日本", "出力.txt"}, {"same_é", "same.txt"}};
+    for (const Case& c : cases) {
+        const CliResult result = RunCli({Arg(tree.Path(c.directory)), Arg(scratch.Path(c.output))});
+        EXPECT_EQ(result.exitCode, 0) << c.directory << result.err;
+        EXPECT_EQ(result.err, "") << c.directory;
+        EXPECT_EQ(ReadFile(scratch.Path(c.output)), EngineListing(tree.Path(c.directory), kText, false, kDefaultMasks))
+            << c.directory;
+    }
+    EXPECT_NE(ReadFile(scratch.Path("résumé.txt")).find("accent.txt"), std::string::npos);
+    EXPECT_NE(ReadFile(scratch.Path("出力.txt")).find("japan.txt"), std::string::npos);
+    EXPECT_EQ(ReadFile(scratch.Path("resume.txt")), "kept");
 }
 
 }  // namespace

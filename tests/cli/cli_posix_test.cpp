@@ -1,9 +1,13 @@
 // tembrel-list where only POSIX can drive it: Ctrl-C as a signal, a full
 // disk as /dev/full, stderr as a terminal.
 #include "cli_test_support.h"
+#include "process.h"
+#include "tests/support/listing_lines.h"
 #include "tests/support/listing_shape.h"
 
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -114,9 +118,9 @@ int FileLines(const std::string& listing) {
 // A real XML parser's verdict, when one is installed.
 void ExpectWellFormedXml(const std::string& xml, const TempTree& scratch) {
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return;
-    const AnsiString file = scratch.Path("stopped.xml");
+    const SysPath file = scratch.Path("stopped.xml");
     WriteFile(file, xml);
-    EXPECT_EQ(std::system(("xmllint --noout '" + file.str() + "'").c_str()), 0);
+    EXPECT_EQ(std::system(("xmllint --noout '" + file.native() + "'").c_str()), 0);
 }
 
 class CliPosix : public CliTest {};
@@ -135,7 +139,7 @@ TEST_F(CliPosix, NamesTheOutputThatCannotBeWritten) {
     };
     for (const Case& c : cases) {
         for (const char* format : {"xml", "text"}) {
-            const CliResult result = RunCli({"--format", format, tree.Root().str(), c.output}, c.stdoutPath);
+            const CliResult result = RunCli({"--format", format, Arg(tree.Root()), c.output}, SysPath(c.stdoutPath));
             EXPECT_EQ(result.exitCode, 1) << c.output;
             const std::string line = OnlyLine(result.err);
             EXPECT_EQ(line.rfind("tembrel-list: ", 0), 0u) << line;
@@ -144,29 +148,149 @@ TEST_F(CliPosix, NamesTheOutputThatCannotBeWritten) {
     }
 }
 
-TEST_F(CliPosix, CtrlCStopsTheWalkAndClosesTheListing) {
-    const TempTree& tree = BigTree();
-    for (const Form form : {kXml, kText}) {
-        const std::string err = scratch.Path("stopped.stderr").str();
-        const HeldLister lister =
-            StartHeld({"--format", form == kXml ? "xml" : "text", tree.Root().str(), "-"}, err, nullptr);
-        ASSERT_GE(lister.pid, 0);
-        // Output shows the walk has begun (and the handler is in place); the
-        // unread pipe then holds the child until the signal has arrived.
-        pollfd ready{lister.output, POLLIN, 0};
-        ASSERT_EQ(poll(&ready, 1, 30000), 1);
-        ASSERT_EQ(kill(lister.pid, SIGINT), 0);
-        const std::string listing = ReadAll(lister.output);
-        close(lister.output);
-        const int status = Wait(lister.pid);
+struct SignalCase {
+    std::vector<int> signals;  // sent one right after the other
+    int exitCode;
+};
 
-        EXPECT_EQ(status, 130) << form;
-        EXPECT_NE(OnlyLine(ReadFile(err)).find("stopped"), std::string::npos) << ReadFile(err);
-        const int files = FileLines(listing);
-        EXPECT_EQ(CheckListingShape(listing, form), "") << form;
-        EXPECT_GT(files, 0) << form;
-        EXPECT_LT(files, kFiles) << form;
-        if (form == kXml) ExpectWellFormedXml(listing, scratch);
+// Ctrl-C and SIGTERM stop the walk as the stop button does; a signal that
+// arrives twice (as `timeout` sends it, to the process and to its group) or a
+// second one soon after changes nothing.
+TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
+    const TempTree& tree = BigTree();
+    const SignalCase cases[] = {
+        {{SIGINT}, 130},
+        {{SIGINT, SIGINT}, 130},
+        {{SIGTERM}, 143},
+        {{SIGTERM, SIGTERM}, 143},
+        // Pending signals are delivered lowest number first, so only this
+        // order of two different ones is sure to stop with the first.
+        {{SIGINT, SIGTERM}, 130},
+    };
+    for (const SignalCase& c : cases) {
+        for (const Form form : {kXml, kText}) {
+            const std::string err = scratch.Path("stopped.stderr").native();
+            const HeldLister lister =
+                StartHeld({"--format", form == kXml ? "xml" : "text", Arg(tree.Root()), "-"}, err, nullptr);
+            ASSERT_GE(lister.pid, 0);
+            // Output shows the walk has begun (and the handler is in place);
+            // the unread pipe then holds the child until the signals have
+            // arrived.
+            pollfd ready{lister.output, POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, 30000), 1);
+            for (int signal : c.signals) ASSERT_EQ(kill(lister.pid, signal), 0);
+            const std::string listing = ReadAll(lister.output);
+            close(lister.output);
+            const int status = Wait(lister.pid);
+
+            const std::string shown = "signals " + std::to_string(c.signals.size()) + " first " +
+                                      std::to_string(c.signals[0]) + " form " + std::to_string(form);
+            EXPECT_EQ(status, c.exitCode) << shown;
+            EXPECT_NE(OnlyLine(ReadFile(err)).find("stopped"), std::string::npos) << ReadFile(err);
+            const int files = FileLines(listing);
+            EXPECT_EQ(CheckListingShape(listing, form), "") << shown;
+            EXPECT_GT(files, 0) << shown;
+            EXPECT_LT(files, kFiles) << shown;
+            if (form == kXml) ExpectWellFormedXml(listing, scratch);
+        }
+    }
+}
+
+// A stop that cannot come through (here the output is never read, as a hung
+// network drive would hold it) gives way to a signal sent after two seconds.
+TEST_F(CliPosix, SignalAfterAStopPendingForTwoSecondsEndsTheProcess) {
+    const TempTree& tree = BigTree();
+    const HeldLister lister = StartHeld({Arg(tree.Root()), "-"}, scratch.Path("held.stderr").native(), nullptr);
+    ASSERT_GE(lister.pid, 0);
+    pollfd ready{lister.output, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 30000), 1);
+    // Time to fill the pipe again and wait on it: then not even the closing
+    // lines of a stop can be written.
+    usleep(500 * 1000);
+    ASSERT_EQ(kill(lister.pid, SIGINT), 0);
+    usleep(2500 * 1000);
+    int status = 0;
+    EXPECT_EQ(waitpid(lister.pid, &status, WNOHANG), 0) << "the first signal ended the process: " << status;
+    ASSERT_EQ(kill(lister.pid, SIGINT), 0);
+    EXPECT_EQ(Wait(lister.pid), -SIGINT);
+    close(lister.output);
+}
+
+// The walk needs a descriptor per open level; far more levels than the
+// process may open are listed all the same.
+TEST_F(CliPosix, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
+    constexpr int kLevels = 5000;
+    TempTree tree;
+    int dir = open(tree.Dir().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    for (int level = 0; level < kLevels; ++level) {
+        ASSERT_EQ(mkdirat(dir, "d", 0755), 0);
+        const int child = openat(dir, "d", O_RDONLY | O_DIRECTORY);
+        close(dir);
+        ASSERT_GE(child, 0);
+        dir = child;
+    }
+    close(openat(dir, "bottom.txt", O_CREAT | O_WRONLY, 0644));
+    close(dir);
+
+    const SysPath output = scratch.Path("deep.txt");
+    const SysPath err = scratch.Path("deep.stderr");
+    const std::string limited = "ulimit -n 256 && exec \"$0\" \"$@\"";
+    const int status = RunProgram("/bin/sh", {"-c", limited, TEMBREL_LIST_PROGRAM, Arg(tree.Root()), Arg(output)},
+                                  scratch.Path("deep.stdout"), err);
+    EXPECT_EQ(status, 0) << ReadFile(err);
+    EXPECT_EQ(ReadFile(err), "");
+    const std::string listing = ReadFile(output);
+    EXPECT_EQ(CheckListingShape(listing, kText), "");
+    EXPECT_EQ(ListingLines(listing).size(), 2u * kLevels + 3);
+    EXPECT_NE(listing.find(std::string(2 * (kLevels + 1), ' ') + W("файл \"bottom.txt\"")), std::string::npos);
+    // std::filesystem cannot remove what it cannot name; rm can.
+    EXPECT_EQ(std::system(("rm -rf '" + tree.Dir().native() + "/d'").c_str()), 0);
+}
+
+// Directories that cannot be read stand empty in the listing; each gets a
+// line on stderr and the exit status says the listing is incomplete. chmod
+// does not keep root out, so root runs the lister as another user.
+TEST_F(CliPosix, UnreadableDirectoriesAndLoopsAreNamedWithExitStatus3) {
+    const TempTree tree = MakeTree({"open/f.txt", "locked/secret.txt"});
+    ASSERT_EQ(symlink("..", tree.Path("open/up").c_str()), 0);
+    ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
+    std::vector<std::string> command;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+        command = {"--reuid=65534", "--regid=65534", "--clear-groups", TEMBREL_LIST_PROGRAM};
+    }
+    const std::string program = command.empty() ? TEMBREL_LIST_PROGRAM : "/usr/bin/setpriv";
+    const std::string label = tree.Label().str();
+    struct Case {
+        SysPath root;
+        std::string listing;
+        std::vector<std::string> lines;  // on stderr, in any order
+    };
+    const Case cases[] = {
+        {tree.Root(), "",
+         {"tembrel-list: cannot read \"" + label + "/locked\": Permission denied",
+          "tembrel-list: \"" + label + "/open/up\" is a link back to \"" + label + "\", not followed"}},
+        {tree.Path("locked/"), TextHead(label + "/locked") + TextTail(label + "/locked"),
+         {"tembrel-list: cannot read \"" + label + "/locked\": Permission denied"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = command;
+        args.push_back(Arg(c.root));
+        args.push_back("-");
+        const SysPath out = scratch.Path("out"), err = scratch.Path("err");
+        EXPECT_EQ(RunProgram(program, args, out, err), 3) << c.root;
+        std::vector<std::string> lines;
+        std::istringstream stream(ReadFile(err));
+        for (std::string line; std::getline(stream, line);) lines.push_back(line);
+        std::sort(lines.begin(), lines.end());
+        std::vector<std::string> expected = c.lines;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected);
+        const std::string listing = ReadFile(out);
+        EXPECT_EQ(CheckListingShape(listing, kText), "") << listing;
+        if (!c.listing.empty()) EXPECT_EQ(listing, c.listing);
+        else EXPECT_NE(listing.find(TextDir(2, "locked") + TextDirEnd(2, "locked")), std::string::npos) << listing;
     }
 }
 
@@ -175,7 +299,7 @@ TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {
     winsize size{};
     size.ws_row = 24;
     size.ws_col = 60;
-    const HeldLister lister = StartHeld({"--format", "xml", tree.Root().str(), "-"}, "", &size);
+    const HeldLister lister = StartHeld({"--format", "xml", Arg(tree.Root()), "-"}, "", &size);
     ASSERT_GE(lister.pid, 0);
     // Held on the full pipe for longer than a redraw interval, the walk has a
     // progress line to show once it goes on.

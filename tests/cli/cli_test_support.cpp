@@ -12,9 +12,9 @@ void CliTest::SetUp() {
 
 void CliTest::TearDown() { ExcludeList = nullptr; }
 
-CliResult CliTest::RunCli(const std::vector<std::string>& args, const std::string& stdoutPath) {
-    const std::string capturedOut = scratch.Path("cli.stdout").str();
-    const std::string capturedErr = scratch.Path("cli.stderr").str();
+CliResult CliTest::RunCli(const std::vector<std::string>& args, const SysPath& stdoutPath) {
+    const SysPath capturedOut = scratch.Path("cli.stdout");
+    const SysPath capturedErr = scratch.Path("cli.stderr");
     CliResult result;
     result.exitCode = RunProgram(TEMBREL_LIST_PROGRAM, args, stdoutPath.empty() ? capturedOut : stdoutPath, capturedErr);
     if (stdoutPath.empty()) result.out = ReadFile(capturedOut);
@@ -24,13 +24,13 @@ CliResult CliTest::RunCli(const std::vector<std::string>& args, const std::strin
     return result;
 }
 
-std::string CliTest::EngineListing(const AnsiString& directory, Form form, bool dirsOnly,
+std::string CliTest::EngineListing(const SysPath& directory, Form form, bool dirsOnly,
                                    const std::vector<std::string>& masks) {
     TStringList list;
     for (const std::string& mask : masks) list.Add(mask);
     ExcludeList = &list;
     RecordingOps ops;
-    const AnsiString output = scratch.Path("engine.out");
+    const SysPath output = scratch.Path("engine.out");
     CreateList(directory, output, form, dirsOnly, ops);
     ExcludeList = nullptr;
     return ReadFile(output);

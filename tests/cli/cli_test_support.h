@@ -22,12 +22,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Runs tembrel-list with args; its standard output goes to stdoutPath when
-    // one is given, else it is captured.
-    CliResult RunCli(const std::vector<std::string>& args, const std::string& stdoutPath = std::string());
+    // Runs tembrel-list with args (UTF-8 on Windows, bytes on POSIX); its
+    // standard output goes to stdoutPath when one is given, else it is
+    // captured.
+    CliResult RunCli(const std::vector<std::string>& args, const SysPath& stdoutPath = SysPath());
 
     // What the engine itself writes for directory with these inputs and masks.
-    std::string EngineListing(const AnsiString& directory, Form form, bool dirsOnly,
+    std::string EngineListing(const SysPath& directory, Form form, bool dirsOnly,
                               const std::vector<std::string>& masks);
 
     // Where the tests keep their outputs, outside the listed trees.
@@ -39,3 +40,6 @@ protected:
 std::string OnlyLine(const std::string& err);
 
 extern const std::vector<std::string> kDefaultMasks;
+
+// A path as a command-line argument of RunCli.
+inline std::string Arg(const SysPath& path) { return path.u8string(); }

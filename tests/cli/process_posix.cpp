@@ -12,8 +12,8 @@
 
 extern char** environ;
 
-int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& stdoutPath,
-               const std::string& stderrPath) {
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const SysPath& stdoutPath,
+               const SysPath& stderrPath) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

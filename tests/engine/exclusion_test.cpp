@@ -8,16 +8,27 @@ namespace {
 
 struct ExtCase {
     const char* name;
-    const char* ext;
+    const char* ext;       // on Windows, where '\\' and ':' end a name's extension
+    const char* posixExt;  // on POSIX, where they are ordinary name characters
 };
 
 TEST(ExtractFileExt, TakesTheTextFromTheLastDotWhenNoSeparatorFollowsIt) {
     const ExtCase cases[] = {
-        {"README", ""},          {"report.BAK", ".BAK"},  {"a.b.txt", ".txt"},   {"name.", "."},
-        {".profile", ".profile"}, {"unit.~cpp", ".~cpp"}, {"dir.d\\file", ""},     {"C:file", ""},
-        {"C:.x", ".x"},          {"", ""},                {"dir.d\\f.c", ".c"},    {"a.b:c", ""},
+        {"README", "", ""},
+        {"report.BAK", ".BAK", ".BAK"},
+        {"a.b.txt", ".txt", ".txt"},
+        {"name.", ".", "."},
+        {".profile", ".profile", ".profile"},
+        {"unit.~cpp", ".~cpp", ".~cpp"},
+        {"dir.d\\file", "", ".d\\file"},
+        {"C:file", "", ""},
+        {"C:.x", ".x", ".x"},
+        {"", "", ""},
+        {"dir.d\\f.c", ".c", ".c"},
+        {"a.b:c", "", ".b:c"},
     };
-    for (const ExtCase& c : cases) EXPECT_EQ(ExtractFileExt(c.name).str(), c.ext) << c.name;
+    for (const ExtCase& c : cases)
+        EXPECT_EQ(ExtractFileExt(c.name).str(), PathDelim == '\\' ? c.ext : c.posixExt) << c.name;
 }
 
 struct MaskCase {

@@ -41,8 +41,8 @@ TEST_F(ListingForms, NestedTreeInBothForms) {
 
 TEST_F(ListingForms, RootLabelKeepsItsAmpersandOnlyInTheTextForm) {
     TempTree tree = MakeTree({"r&t/x.c"});
-    const AnsiString root = tree.Path("r&t") + AnsiString(std::string(1, PathDelim));
-    const std::string label = tree.Path("r&t").str();
+    const SysPath root = tree.Path("r&t/");
+    const std::string label = tree.Shown("r&t").str();
     std::string xmlLabel = label;
     for (char& c : xmlLabel)
         if (c == '&') c = '_';
@@ -87,7 +87,7 @@ TEST_F(ListingForms, DirectoriesOnlyListsEveryDirectoryAndNoFile) {
 
 TEST_F(ListingForms, ListingInsideTheTreeListsItself) {
     TempTree tree;
-    const AnsiString output = tree.Path("self.txt");
+    const SysPath output = tree.Path("self.txt");
     CreateList(tree.Root(), output, kText, false, ops);
     const std::string label = tree.Label().str();
     EXPECT_EQ(ReadFile(output), TextHead(label) + TextFile(2, "self.txt") + TextTail(label));

@@ -4,9 +4,11 @@
 #include "listing_test_support.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <map>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -48,7 +50,7 @@ TEST_F(PosixNames, FileAndDirectoryNamesAreConvertedAndMadeSafe) {
 TEST_F(PosixNames, RootLabelGetsTheSameTreatment) {
     TempTree tree;
     tree.Add("Дом & <\"сад\">\n/");
-    const AnsiString root = tree.Path("Дом & <\"сад\">\n/");
+    const SysPath root = tree.Path("Дом & <\"сад\">\n/");
     const std::string base = tree.Label().str() + "/";
     EXPECT_EQ(List(root, kXml), XmlHead(base + W("Дом _ __сад_>_")) + XmlTail());
     EXPECT_EQ(List(root, kText), TextHead(base + W("Дом & <\"сад\">_")) + TextTail(base + W("Дом & <\"сад\">_")));
@@ -67,9 +69,9 @@ TEST_F(PosixNames, XmlOfEveryNameIsWellFormed) {
     TempTree tree;
     for (const NameCase& c : kNames) tree.Add(std::string("d") + c.name + "/" + c.name);
     tree.Add("]]>&amp;<!--x-->/<?pi?>");
-    const AnsiString output = scratch.Path("all.xml");
+    const SysPath output = scratch.Path("all.xml");
     CreateList(tree.Root(), output, kXml, false, ops);
-    const std::string command = "xmllint --noout '" + output.str() + "' 2>&1";
+    const std::string command = "xmllint --noout '" + output.native() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(output);
 }
 
@@ -92,19 +94,36 @@ TEST_F(PosixLinks, LinkToADirectoryIsWalkedAndABrokenLinkIsAFile) {
     EXPECT_NE(listing.find(TextFile(4, "self")), std::string::npos) << listing;
 }
 
-TEST_F(PosixLinks, LinkBackUpTheTreeEndsWhereThePathCanNoLongerBeOpened) {
-    TempTree tree = MakeTree({"a/"});
-    ASSERT_EQ(symlink("..", tree.Path("a/up").c_str()), 0);
-    const std::string listing = List(tree.Root(), kXml);
-    EXPECT_EQ(CheckListingShape(listing, kXml), "");
-    // The loop was followed level after level until the system refused the
-    // path (Linux stops after 40 links in one path).
-    EXPECT_GT(ListingLines(listing).size(), 80u);
+// Two links to ".." made the walk grow as 2^depth; each link back up, to
+// the parent or (by an absolute path) to the root, now stands as an empty
+// directory, and the run says which and where it leads.
+TEST_F(PosixLinks, LinkBackUpTheTreeIsListedEmptyAndReported) {
+    TempTree tree = MakeTree({"a/f.txt", "a/sub/"});
+    ASSERT_EQ(symlink("..", tree.Path("a/up1").c_str()), 0);
+    ASSERT_EQ(symlink("..", tree.Path("a/up2").c_str()), 0);
+    ASSERT_EQ(symlink(tree.Dir().c_str(), tree.Path("a/sub/top").c_str()), 0);
+    const std::string listing = List(tree.Root(), kText);
+    EXPECT_EQ(CheckListingShape(listing, kText), "");
+    for (const char* link : {"up1", "up2"})
+        EXPECT_NE(listing.find(TextDir(4, link) + TextDirEnd(4, link)), std::string::npos) << link << listing;
+    EXPECT_NE(listing.find(TextDir(6, "top") + TextDirEnd(6, "top")), std::string::npos) << listing;
+    EXPECT_EQ(ListingLines(listing).size(), 13u) << listing;  // nothing walked twice
+    EXPECT_EQ(outcome, ListingOutcome::kIncomplete);
+
+    std::map<std::string, std::string> reported;  // link -> where it leads
+    for (const UnreadableDirectory& loop : ops.unreadable) {
+        EXPECT_EQ(loop.error, kFindLoop) << loop.path.str();
+        reported[loop.path.str()] = loop.loopTarget.str();
+    }
+    const std::string label = tree.Label().str();
+    EXPECT_EQ(reported, (std::map<std::string, std::string>{{label + "/a/up1", label},
+                                                            {label + "/a/up2", label},
+                                                            {label + "/a/sub/top", label}}));
 }
 
-TEST_F(PosixLinks, DirectoryWhosePathIsTooLongIsListedEmpty) {
-    // 24 nested directories of 200 characters: the deepest paths pass PATH_MAX,
-    // so opening them fails (ENAMETOOLONG) and they are listed empty.
+// Opened relative to their parents, directories far below PATH_MAX are
+// listed like any other: 24 nested names of 200 characters.
+TEST_F(PosixLinks, DirectoryBeyondPathMaxIsListedInFull) {
     TempTree tree;
     const std::string name(200, 'n');
     int dir = open(tree.Dir().c_str(), O_RDONLY | O_DIRECTORY);
@@ -116,27 +135,71 @@ TEST_F(PosixLinks, DirectoryWhosePathIsTooLongIsListedEmpty) {
         ASSERT_GE(child, 0);
         dir = child;
     }
-    close(openat(dir, "unreachable.txt", O_CREAT | O_WRONLY, 0644));
+    close(openat(dir, "deepest.txt", O_CREAT | O_WRONLY, 0644));
     close(dir);
 
-    const std::string listing = List(tree.Root(), kText);
-    EXPECT_EQ(CheckListingShape(listing, kText), "");
-    EXPECT_EQ(listing.find("unreachable.txt"), std::string::npos);
-    // Every level that could be opened is there, and the first that could not
-    // stands as an empty directory.
-    const std::size_t opened = (4095 - tree.Root().str().size()) / (name.size() + 1);
-    const std::string emptyLevel = TextDir(2 * static_cast<int>(opened + 1), name) +
-                                   TextDirEnd(2 * static_cast<int>(opened + 1), name);
-    EXPECT_NE(listing.find(emptyLevel), std::string::npos);
+    const std::string label = tree.Label().str();
+    std::string expected = TextHead(label);
+    for (int level = 0; level < 24; ++level) expected += TextDir(2 + 2 * level, name);
+    expected += TextFile(2 + 2 * 24, "deepest.txt");
+    for (int level = 23; level >= 0; --level) expected += TextDirEnd(2 + 2 * level, name);
+    EXPECT_EQ(List(tree.Root(), kText), expected + TextTail(label));
+    EXPECT_EQ(outcome, ListingOutcome::kDone);
 
     // std::filesystem cannot remove what it cannot name; rm can.
     EXPECT_EQ(std::system(("rm -rf '" + tree.Dir().string() + "/" + name + "'").c_str()), 0);
 }
 
+// A child process with a low descriptor limit (soft and hard, so it cannot be
+// raised) lists a tree far deeper than that limit. Every level also holds a
+// side directory with a file, so on the way back up the walk needs levels
+// whose descriptors were given up; the listing must equal the one made with
+// descriptors to spare.
+TEST_F(ListingTest, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
+    constexpr int kLevels = 400;
+    TempTree tree;
+    int dir = open(tree.Dir().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    for (int level = 0; level < kLevels; ++level) {
+        ASSERT_EQ(mkdirat(dir, "side", 0755), 0);
+        close(openat(dir, "side/f.txt", O_CREAT | O_WRONLY, 0644));
+        ASSERT_EQ(mkdirat(dir, "d", 0755), 0);
+        const int child = openat(dir, "d", O_RDONLY | O_DIRECTORY);
+        close(dir);
+        ASSERT_GE(child, 0);
+        dir = child;
+    }
+    close(dir);
+
+    const std::string unlimited = List(tree.Root(), kText);
+    ASSERT_EQ(outcome, ListingOutcome::kDone);
+    const SysPath output = scratch.Path("limited.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit low{32, 32};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+        RecordingOps quiet;
+        const ListingOutcome limited = CreateList(tree.Root(), output, kText, false, quiet);
+        _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(output), unlimited);
+    // Every level and every side directory's file is there.
+    std::size_t files = 0;
+    for (std::size_t at = unlimited.find("f.txt"); at != std::string::npos; at = unlimited.find("f.txt", at + 1))
+        ++files;
+    EXPECT_EQ(files, static_cast<std::size_t>(kLevels));
+    // std::filesystem's removal opens one descriptor a level too; rm copes.
+    EXPECT_EQ(std::system(("rm -rf '" + tree.Dir().string() + "/d'").c_str()), 0);
+}
+
 TEST_F(ListingTest, FullDiskIsReportedAsAnError) {
     TempTree tree = MakeTree({"a.txt"});
     try {
-        CreateList(tree.Root(), "/dev/full", kXml, false, ops);
+        CreateList(tree.Root(), SysPath("/dev/full"), kXml, false, ops);
         FAIL() << "a write to a full disk was reported as success";
     } catch (const ListingError& error) {
         EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
@@ -152,7 +215,7 @@ TEST_F(ListingTest, FullDiskEndsTheWalkAtTheFirstFailedWrite) {
     // Far more listing than one stream buffer holds.
     TempTree tree;
     for (int i = 0; i < 4000; ++i) tree.Add("d/file-with-a-fairly-long-name-" + std::to_string(i) + ".txt");
-    EXPECT_THROW(CreateList(tree.Root(), "/dev/full", kXml, false, ops), ListingError);
+    EXPECT_THROW(CreateList(tree.Root(), SysPath("/dev/full"), kXml, false, ops), ListingError);
     EXPECT_LT(ops.pumps, 4000);
 }
 

@@ -1,41 +1,37 @@
-// Windows names the ANSI code page cannot hold: listed under the name the
-// ANSI API gives, and walked through their short names, so their contents
-// are not lost.
+// Windows names and paths: every directory and file is reached by its real
+// UTF-16 name, however the ANSI code page shows it in the listing, and paths
+// beyond MAX_PATH are walked like any other.
 #include "listing_test_support.h"
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <map>
+
 namespace {
 
-std::wstring Wide(const AnsiString& ansi) {
-    const int chars = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(chars), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], chars);
-    wide.resize(static_cast<std::size_t>(chars - 1));
-    return wide;
-}
-
-void MakeDirectoryWithFile(const std::wstring& dir, const wchar_t* file) {
-    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
-    const HANDLE handle =
-        CreateFileW((dir + L"\\" + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+void MakeDirectoryWithFile(const SysPath& dir, const wchar_t* file) {
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr)) << dir;
+    const HANDLE handle = CreateFileW((dir / file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     CloseHandle(handle);
 }
 
 using UnicodeNames = ListingTest;
 
-// Each directory's name turns into one that also fits another directory (the
-// two CJK names both give "??", café gives the name of its plain sibling), so
-// a walk that opened the changed name would list the wrong contents, or none.
-TEST_F(UnicodeNames, DirectoryTheCodePageCannotHoldIsWalkedThroughItsShortName) {
+// Each directory's ANSI name also fits another one: the two CJK names both
+// give "??", café gives its plain sibling's name, two fullwidth dots give
+// "..". A walk that opened the ANSI name would list the wrong contents, or
+// none; one that decided "." and ".." on it would drop a directory.
+TEST_F(UnicodeNames, EveryDirectoryIsWalkedByItsRealName) {
     ASSERT_EQ(GetACP(), 1251u) << "run with a Russian locale (LANG=ru_RU.UTF-8)";
     TempTree tree;
-    const std::wstring root = Wide(tree.Root());
-    MakeDirectoryWithFile(root + L"\u65E5\u672C", L"japan.txt");  // 日本
-    MakeDirectoryWithFile(root + L"\u4E2D\u56FD", L"china.txt");  // 中国
-    MakeDirectoryWithFile(root + L"caf\u00E9", L"accent.txt");     // café
-    MakeDirectoryWithFile(root + L"cafe", L"plain.txt");
+    MakeDirectoryWithFile(tree.Path("日本"), L"japan.txt");
+    MakeDirectoryWithFile(tree.Path("中国"), L"china.txt");
+    MakeDirectoryWithFile(tree.Path("café"), L"accent.txt");
+    MakeDirectoryWithFile(tree.Path("cafe"), L"plain.txt");
+    MakeDirectoryWithFile(tree.Path("\uFF0E\uFF0E"), L"dots.txt");
     const std::string listing = List(tree.Root(), kText);
     EXPECT_EQ(CheckListingShape(listing, kText), "");
     const std::string expected[] = {
@@ -43,8 +39,26 @@ TEST_F(UnicodeNames, DirectoryTheCodePageCannotHoldIsWalkedThroughItsShortName) 
         TextDir(2, "??") + TextFile(4, "china.txt") + TextDirEnd(2, "??"),
         TextDir(2, "cafe") + TextFile(4, "accent.txt") + TextDirEnd(2, "cafe"),
         TextDir(2, "cafe") + TextFile(4, "plain.txt") + TextDirEnd(2, "cafe"),
+        TextDir(2, "..") + TextFile(4, "dots.txt") + TextDirEnd(2, ".."),
     };
     for (const std::string& directory : expected) EXPECT_NE(listing.find(directory), std::string::npos) << directory;
+    EXPECT_EQ(outcome, ListingOutcome::kDone);
+}
+
+// The root and the output too: a look-alike of either must never be used.
+TEST_F(UnicodeNames, RootAndOutputAreUsedByTheirRealNames) {
+    TempTree tree;
+    MakeDirectoryWithFile(tree.Path("café"), L"accent.txt");
+    MakeDirectoryWithFile(tree.Path("cafe"), L"plain.txt");
+    const SysPath lookAlike = scratch.Path("resume.txt");
+    WriteFile(lookAlike, "kept");
+    for (const char* output : {"résumé.txt", "出力.txt"}) {
+        CreateList(tree.Path("café"), scratch.Path(output), kText, false, ops);
+        const std::string label = tree.Label().str() + "\\cafe";
+        EXPECT_EQ(ReadFile(scratch.Path(output)), TextHead(label) + TextFile(2, "accent.txt") + TextTail(label))
+            << output;
+    }
+    EXPECT_EQ(ReadFile(lookAlike), "kept");
 }
 
 TEST_F(UnicodeNames, NameTheCodePageHoldsIsUsedAsItIs) {
@@ -60,26 +74,57 @@ namespace {
 
 using LongPaths = ListingTest;
 
-// The 8-bit enumeration refuses patterns longer than MAX_PATH: the directory
-// whose pattern would be too long is listed with nothing in it.
-TEST_F(LongPaths, DirectoryBeyondMaxPathIsListedEmpty) {
+// Eight levels of 40 characters take the deepest path past MAX_PATH; it is
+// listed like any other, and so is a root and an output beyond it.
+TEST_F(LongPaths, PathsBeyondMaxPathAreListedInFull) {
     TempTree tree;
     const std::string name(40, 'd');
-    std::wstring dir = L"\\\\?\\" + Wide(tree.Root());
+    SysPath dir = tree.Dir();
     for (int level = 0; level < 8; ++level) {
-        dir += std::wstring(name.begin(), name.end()) + L"\\";
-        ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr)) << level;
+        dir /= name;
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + dir.native()).c_str(), nullptr)) << level;
     }
-    MakeDirectoryWithFile(dir + L"last", L"unreachable.txt");
-    const std::string listing = List(tree.Root(), kText);
+    ASSERT_GT(dir.native().size(), static_cast<std::size_t>(MAX_PATH));
+    MakeDirectoryWithFile(L"\\\\?\\" + dir.native() + L"\\last", L"deepest.txt");
+
+    const std::string label = tree.Label().str();
+    std::string expected = TextHead(label);
+    for (int level = 0; level < 8; ++level) expected += TextDir(2 + 2 * level, name);
+    expected += TextDir(18, "last") + TextFile(20, "deepest.txt") + TextDirEnd(18, "last");
+    for (int level = 7; level >= 0; --level) expected += TextDirEnd(2 + 2 * level, name);
+    EXPECT_EQ(List(tree.Root(), kText), expected + TextTail(label));
+    EXPECT_EQ(outcome, ListingOutcome::kDone);
+
+    const SysPath deepOutput = dir / L"listing.txt";
+    CreateList(dir / L"last", deepOutput, kXml, false, ops);
+    const std::string deepLabel = ListingText(dir / L"last").str();
+    EXPECT_EQ(ReadFile(L"\\\\?\\" + deepOutput.native()),
+              XmlHead(deepLabel) + XmlFile("deepest.txt") + XmlTail());
+}
+
+// Links made on the host's side (Wine shows them as reparse points):
+// a/up1 and a/up2 lead to "..", a/sub/top to the tree itself.
+TEST_F(ListingTest, LinkBackUpTheTreeIsListedEmptyAndReported) {
+    const char* hostTree = std::getenv("TEMBREL_LINK_TREE");
+    if (!hostTree) GTEST_SKIP() << "no tree of links made for this run";
+    const SysPath root = IncludeTrailingPathDelimiter(SysPath(hostTree));
+    const std::string listing = List(root, kText);
     EXPECT_EQ(CheckListingShape(listing, kText), "");
-    EXPECT_EQ(listing.find("unreachable.txt"), std::string::npos);
-    // Level k's pattern is the root, k names with their separators and "*".
-    const std::size_t rootLength = tree.Root().str().size();
-    std::size_t opened = 0;
-    while (rootLength + (opened + 1) * (name.size() + 1) + 1 < MAX_PATH) ++opened;
-    const int emptyIndent = 2 * static_cast<int>(opened + 1);
-    EXPECT_NE(listing.find(TextDir(emptyIndent, name) + TextDirEnd(emptyIndent, name)), std::string::npos) << listing;
+    for (const char* link : {"up1", "up2"})
+        EXPECT_NE(listing.find(TextDir(4, link) + TextDirEnd(4, link)), std::string::npos) << link << listing;
+    EXPECT_NE(listing.find(TextDir(6, "top") + TextDirEnd(6, "top")), std::string::npos) << listing;
+    EXPECT_EQ(ListingLines(listing).size(), 13u) << listing;
+    EXPECT_EQ(outcome, ListingOutcome::kIncomplete);
+
+    std::map<std::string, std::string> reported;
+    for (const UnreadableDirectory& loop : ops.unreadable) {
+        EXPECT_EQ(loop.error, kFindLoop) << loop.path.str();
+        reported[loop.path.str()] = loop.loopTarget.str();
+    }
+    const std::string label = ListingText(SysPath(hostTree)).str();
+    EXPECT_EQ(reported, (std::map<std::string, std::string>{{label + "\\a\\up1", label},
+                                                            {label + "\\a\\up2", label},
+                                                            {label + "\\a\\sub\\top", label}}));
 }
 
 }  // namespace

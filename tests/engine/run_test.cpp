@@ -13,18 +13,18 @@ const Calls kFullRun = {"show", "disable", "enable", "close"};
 
 TEST_F(ListingRun, RefusedInputsWriteNothingAndCallNoWindowOperation) {
     TempTree tree = MakeTree({"file.txt"});
-    const AnsiString output = scratch.Path("out.txt");
+    const SysPath output = scratch.Path("out.txt");
     WriteFile(output, "previous");
     StopRequested = true;  // as a stopped run leaves it; a refused run must not touch it
-    const AnsiString refused[][2] = {
+    const SysPath refused[][2] = {
         {tree.Path("missing"), output},     // no such directory
         {tree.Path("file.txt"), output},    // a file, not a directory
         {"", output},                       // no directory at all
         {tree.Root(), ""},                  // no output path
     };
     for (const auto& inputs : refused) {
-        CreateList(inputs[0], inputs[1], kText, true, ops);
-        EXPECT_TRUE(ops.calls.empty()) << inputs[0].str();
+        EXPECT_EQ(CreateList(inputs[0], inputs[1], kText, true, ops), ListingOutcome::kRefused) << inputs[0];
+        EXPECT_TRUE(ops.calls.empty()) << inputs[0];
         EXPECT_EQ(ops.pumps, 0);
     }
     EXPECT_EQ(ReadFile(output), "previous");
@@ -34,7 +34,7 @@ TEST_F(ListingRun, RefusedInputsWriteNothingAndCallNoWindowOperation) {
 
 TEST_F(ListingRun, FormIndexOtherThanXmlOrTextOpensAndClosesTheWindowsOnly) {
     TempTree tree = MakeTree({"a.txt"});
-    const AnsiString output = scratch.Path("out.txt");
+    const SysPath output = scratch.Path("out.txt");
     for (int form : {-1, 2, 7}) {
         ops.calls.clear();
         CreateList(tree.Root(), output, form, false, ops);
@@ -54,7 +54,7 @@ TEST_F(ListingRun, ShowsProgressAndPumpsOncePerEntry) {
 
 TEST_F(ListingRun, ReplacesAnExistingListing) {
     TempTree tree;
-    const AnsiString output = scratch.Path("out.txt");
+    const SysPath output = scratch.Path("out.txt");
     WriteFile(output, std::string(10000, 'x'));
     CreateList(tree.Root(), output, kText, false, ops);
     EXPECT_EQ(ReadFile(output), TextHead(tree.Label().str()) + TextTail(tree.Label().str()));
@@ -62,17 +62,17 @@ TEST_F(ListingRun, ReplacesAnExistingListing) {
 
 TEST_F(ListingRun, DirectoryTextWithoutTrailingSeparatorGetsOne) {
     TempTree tree = MakeTree({"sub/f.txt"});
-    EXPECT_EQ(List(tree.Label(), kText), List(tree.Root(), kText));
+    EXPECT_EQ(List(tree.Dir(), kText), List(tree.Root(), kText));
 }
 
 TEST_F(ListingRun, OutputThatCannotBeCreatedIsReportedAndTheWindowsComeBack) {
     TempTree tree = MakeTree({"a.txt"});
-    const AnsiString output = scratch.Path("no-such-dir/out.txt");
+    const SysPath output = scratch.Path("no-such-dir/out.txt");
     try {
         CreateList(tree.Root(), output, kXml, false, ops);
         FAIL() << "no error reported";
     } catch (const ListingError& error) {
-        EXPECT_NE(std::string(error.what()).find(output.str()), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(ListingText(output).str()), std::string::npos) << error.what();
     }
     EXPECT_EQ(ops.calls, kFullRun);
     EXPECT_EQ(ops.pumps, 0);
@@ -80,7 +80,7 @@ TEST_F(ListingRun, OutputThatCannotBeCreatedIsReportedAndTheWindowsComeBack) {
 
 TEST_F(ListingRun, ErrorInMidRunClosesTheListingAndRestoresTheWindows) {
     TempTree tree = MakeTree({"a/1.txt", "a/2.txt", "b/3.txt"});
-    const AnsiString output = scratch.Path("out.txt");
+    const SysPath output = scratch.Path("out.txt");
     ops.onPump = [this](const AnsiString&) {
         if (ops.pumps == 3) throw std::runtime_error("platform failure");
     };
@@ -97,9 +97,9 @@ TEST_F(ListingRun, ErrorInMidRunClosesTheListingAndRestoresTheWindows) {
 TEST_F(ListingRun, DriveRootLabelIsThePathWithoutItsSeparator) {
     // The root of the file system holding the temporary directory: C:\ gives
     // C:, / gives the empty label. Stopped at once: only the label matters.
-    const std::string temp = scratch.Root().str();
+    const SysPath root = scratch.Dir().root_path();
+    const std::string temp = scratch.Root().u8string();
     const std::size_t end = temp.find(PathDelim);
-    const AnsiString root = temp.substr(0, end + 1);
     ops.onPump = [](const AnsiString&) { StopRequested = true; };
     const std::string label = temp.substr(0, end);
     const std::string listing = List(root, kText);

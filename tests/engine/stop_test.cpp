@@ -61,7 +61,7 @@ TEST_F(ListingTest, MaskAddedDuringTheWalkCountsFromTheNextFile) {
     // user adds "txt" to the list at that moment.
     bool inSubdirectory = false;
     ops.onPump = [&](const AnsiString& directory) {
-        if (directory != tree.Root()) inSubdirectory = true;
+        if (directory != ListingText(tree.Root())) inSubdirectory = true;
         else if (inSubdirectory && masks.Count() == 4) masks.Add("txt");
     };
     const std::string label = tree.Label().str();
@@ -79,7 +79,7 @@ namespace {
 // pump per level as the walk unwinds.
 TEST_F(Stop, EachOpenDirectoryPumpsOnceMoreAsTheWalkUnwinds) {
     TempTree deep = MakeTree({"a/b/c/f.txt"});
-    const AnsiString innermost = deep.Path("a/b/c") + AnsiString(std::string(1, PathDelim));
+    const AnsiString innermost = deep.Shown("a/b/c/");
     int pumpsAfterStop = -1;
     ops.onPump = [&](const AnsiString& directory) {
         if (StopRequested) ++pumpsAfterStop;

@@ -16,8 +16,10 @@ public:
         ++pumps;
         if (onPump) onPump(directory);
     }
+    void DirectoryUnreadable(const UnreadableDirectory& directory) override { unreadable.push_back(directory); }
 
     std::vector<std::string> calls;
     int pumps = 0;
     std::function<void(const AnsiString&)> onPump;
+    std::vector<UnreadableDirectory> unreadable;
 };

@@ -1,7 +1,6 @@
 #include "temp_tree.h"
 
 #include "platform/cp1251.h"
-#include "platform/files.h"
 
 #include <atomic>
 #include <chrono>
@@ -32,16 +31,13 @@ TempTree::~TempTree() {
 
 TempTree::TempTree(TempTree&& other) noexcept : dir_(std::move(other.dir_)) { other.dir_.clear(); }
 
-AnsiString TempTree::Root() const { return Label() + AnsiString(std::string(1, PathDelim)); }
+SysPath TempTree::Root() const { return IncludeTrailingPathDelimiter(dir_); }
 
-AnsiString TempTree::Label() const { return AnsiString(dir_.string()); }
+AnsiString TempTree::Label() const { return ListingText(dir_); }
 
-AnsiString TempTree::Path(const std::string& relative) const {
-    std::string p = relative;
-    for (char& c : p)
-        if (c == '/') c = PathDelim;
-    return Root() + AnsiString(p);
-}
+SysPath TempTree::Path(const std::string& relative) const { return (dir_ / fs::u8path(relative)).make_preferred(); }
+
+AnsiString TempTree::Shown(const std::string& relative) const { return ListingText(Path(relative)); }
 
 void TempTree::Add(const std::string& entry, const std::string& content) const {
     if (!entry.empty() && entry.back() == '/') {
@@ -52,7 +48,7 @@ void TempTree::Add(const std::string& entry, const std::string& content) const {
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out << content;
-    if (!out) throw std::runtime_error("cannot create " + file.string());
+    if (!out) throw std::runtime_error("cannot create " + file.u8string());
 }
 
 TempTree MakeTree(std::initializer_list<std::string> entries) {
@@ -61,27 +57,27 @@ TempTree MakeTree(std::initializer_list<std::string> entries) {
     return tree;
 }
 
-std::string ReadFile(const AnsiString& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
+std::string ReadFile(const SysPath& path) {
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const AnsiString& path, const std::string& bytes) {
-    std::ofstream out(path.c_str(), std::ios::binary);
+void WriteFile(const SysPath& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 
-bool FileExists(const AnsiString& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return static_cast<bool>(in);
+bool FileExists(const SysPath& path) {
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
 }
 
-std::string FirstInEnumerationOrder(const AnsiString& dir, const std::string& a, const std::string& b) {
-    for (const auto& entry : fs::directory_iterator(fs::path(dir.str()))) {
-        const std::string name = entry.path().filename().string();
+std::string FirstInEnumerationOrder(const SysPath& dir, const std::string& a, const std::string& b) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().u8string();
         if (name == a || name == b) return name;
     }
-    throw std::runtime_error("neither " + a + " nor " + b + " is in " + dir.str());
+    throw std::runtime_error("neither " + a + " nor " + b + " is in " + dir.u8string());
 }
 
 std::string W(const char* utf8) { return Cp1251(utf8); }

@@ -6,8 +6,10 @@
 //   CreateList(tree.Root(), tree.Path("out.txt"), 1, false, ops);
 //
 // Entries ending in '/' are directories, others are empty files; parents are
-// created as needed. Entry paths always use '/'.
+// created as needed. Entry paths are UTF-8 and always use '/'; on disk they
+// get their real names (UTF-16 on Windows, the UTF-8 bytes on POSIX).
 #include "platform/ansi_string.h"
+#include "platform/files.h"
 
 #include <filesystem>
 #include <initializer_list>
@@ -22,11 +24,14 @@ public:
     TempTree& operator=(const TempTree&) = delete;
 
     // The tree's directory, ending with the platform's separator.
-    AnsiString Root() const;
-    // The tree's directory without the trailing separator (the listing's root label).
+    SysPath Root() const;
+    // The tree's directory as the listing spells it, without the trailing
+    // separator (the listing's root label).
     AnsiString Label() const;
     // A path inside the tree, '/' in relative turned into the platform's separator.
-    AnsiString Path(const std::string& relative) const;
+    SysPath Path(const std::string& relative) const;
+    // The same path as the listing spells it (what the walk's pump is given).
+    AnsiString Shown(const std::string& relative) const;
     const std::filesystem::path& Dir() const { return dir_; }
 
     void Add(const std::string& entry, const std::string& content = std::string()) const;
@@ -38,12 +43,12 @@ private:
 TempTree MakeTree(std::initializer_list<std::string> entries);
 
 // The whole content of a file, as bytes.
-std::string ReadFile(const AnsiString& path);
-void WriteFile(const AnsiString& path, const std::string& bytes);
-bool FileExists(const AnsiString& path);
+std::string ReadFile(const SysPath& path);
+void WriteFile(const SysPath& path, const std::string& bytes);
+bool FileExists(const SysPath& path);
 
-// The names in the order the file system enumerates them in dir.
-std::string FirstInEnumerationOrder(const AnsiString& dir, const std::string& a, const std::string& b);
+// Which of the two names the file system enumerates first in dir.
+std::string FirstInEnumerationOrder(const SysPath& dir, const std::string& a, const std::string& b);
 
 // Windows-1251 bytes of a UTF-8 literal, so expected listings stay readable.
 std::string W(const char* utf8);

@@ -19,10 +19,17 @@ std::wstring WideFromAnsi(const AnsiString& text) { return ToWide(CP_ACP, text.s
 std::wstring WideFromUtf8(const std::string& text) { return ToWide(CP_UTF8, text); }
 
 AnsiString AnsiFromWide(const std::wstring& text) {
-    if (text.empty()) return AnsiString();
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
-    return AnsiString(std::move(ansi));
+    AnsiString ansi;
+    AssignAnsiFromWide(ansi.str(), text.data(), text.size());
+    return ansi;
+}
+
+void AssignAnsiFromWide(std::string& out, const wchar_t* text, std::size_t length) {
+    // Sized for the widest ANSI code page (UTF-8 as the ANSI code page takes
+    // three bytes for one UTF-16 unit), so one call does it, no size query.
+    out.resize(length * 3);
+    const int bytes = length == 0 ? 0
+                                  : WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0],
+                                                        static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The command line's words as the system gives them, and what they become.
+// Each argument is kept exactly: POSIX arguments are bytes and stay so;
+// Windows arguments are read in UTF-16 and carried as WTF-8, the UTF-8 form
+// that also holds unpaired surrogates, so a path argument reaches the file
+// system unchanged whatever the ANSI code page.
+#include "platform/ansi_string.h"
+#include "platform/files.h"
+
+#include <string>
+#include <vector>
+
+// The arguments after the program's name.
+std::vector<std::string> ProgramArguments(int argc, char* argv[]);
+
+// An argument as the path it names.
+SysPath PathFromArgument(const std::string& argument);
+
+// An argument in the 8-bit code page: masks are compared in it, and messages
+// are written in it.
+AnsiString AnsiFromArgument(const std::string& argument);

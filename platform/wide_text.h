@@ -1,0 +1,17 @@
+#pragma once
+// Conversions between the system's UTF-16 text and the program's texts: the
+// ANSI code page of the system (what every AnsiString holds) and UTF-8 (what
+// the stored window descriptions hold). Windows only.
+#include "platform/ansi_string.h"
+
+#include <cstddef>
+#include <string>
+
+std::wstring WideFromAnsi(const AnsiString& text);
+std::wstring WideFromUtf8(const std::string& text);
+// The bytes the ANSI API would give: characters the ANSI code page cannot hold
+// become a best-fit look-alike or its default character.
+AnsiString AnsiFromWide(const std::wstring& text);
+// The same conversion into a buffer the caller reuses (once per directory
+// entry, so no allocation once the buffer has grown).
+void AssignAnsiFromWide(std::string& out, const wchar_t* text, std::size_t length);
