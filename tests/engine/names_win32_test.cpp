@@ -105,8 +105,12 @@ TEST_F(LongPaths, PathsBeyondMaxPathAreListedInFull) {
 // Links made on the host's side (Wine shows them as reparse points):
 // a/up1 and a/up2 lead to "..", a/sub/top to the tree itself.
 TEST_F(ListingTest, LinkBackUpTheTreeIsListedEmptyAndReported) {
-    const char* hostTree = std::getenv("TEMBREL_LINK_TREE");
-    if (!hostTree) GTEST_SKIP() << "no tree of links made for this run";
+    const char* hostPath = std::getenv("TEMBREL_LINK_TREE");
+    if (!hostPath) GTEST_SKIP() << "no tree of links made for this run";
+    // The host's / is drive Z:.
+    std::wstring hostTree = L"Z:" + SysPath(hostPath).native();
+    for (wchar_t& c : hostTree)
+        if (c == L'/') c = L'\\';
     const SysPath root = IncludeTrailingPathDelimiter(SysPath(hostTree));
     const std::string listing = List(root, kText);
     EXPECT_EQ(CheckListingShape(listing, kText), "");

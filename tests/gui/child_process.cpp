@@ -11,7 +11,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
     startup.cb = sizeof startup;
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                         nullptr, &startup, &info_)) {
-        throw std::runtime_error("cannot start " + AnsiFromWide(program) + ", error " +
+        throw std::runtime_error("cannot start " + AnsiFromWide(program).str() + ", error " +
                                  std::to_string(GetLastError()));
     }
 }
@@ -42,6 +42,6 @@ DWORD ChildProcess::ExitCode() const {
 DWORD RunToEnd(const std::wstring& program, const std::vector<std::wstring>& arguments, DWORD timeoutMs) {
     ChildProcess process(program, arguments);
     if (!process.WaitForExit(timeoutMs))
-        throw std::runtime_error(AnsiFromWide(program) + " did not end in time");
+        throw std::runtime_error(AnsiFromWide(program).str() + " did not end in time");
     return process.ExitCode();
 }

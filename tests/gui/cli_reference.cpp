@@ -7,13 +7,13 @@
 
 #include <stdexcept>
 
-std::string CliListing(const std::string& directory, const std::string& output, int formIndex, bool dirsOnly,
+std::string CliListing(const SysPath& directory, const SysPath& output, int formIndex, bool dirsOnly,
                        const std::vector<std::wstring>& moreOptions) {
     std::vector<std::wstring> arguments = {L"--format", formIndex == 0 ? L"xml" : L"text"};
     if (dirsOnly) arguments.push_back(L"--dirs-only");
     arguments.insert(arguments.end(), moreOptions.begin(), moreOptions.end());
-    arguments.push_back(WideFromAnsi(directory));
-    arguments.push_back(WideFromAnsi(output));
+    arguments.push_back(directory.native());
+    arguments.push_back(output.native());
     const DWORD status = RunToEnd(TembrelListProgram(), arguments, 120000);
     if (status != 0) throw std::runtime_error("tembrel-list ended with status " + std::to_string(status));
     return ReadFile(output);

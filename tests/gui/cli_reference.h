@@ -1,11 +1,13 @@
 #pragma once
 // The listing that the command-line lister writes for a run: what the
 // window program must produce, byte for byte, for the same inputs.
+#include "platform/files.h"
+
 #include <string>
 #include <vector>
 
 // Runs tembrel-list on directory with the form (0 XML, 1 text), the
 // directories-only choice and any further options (masks), writing to
 // output, and returns the bytes written. Throws when the lister fails.
-std::string CliListing(const std::string& directory, const std::string& output, int formIndex, bool dirsOnly,
+std::string CliListing(const SysPath& directory, const SysPath& output, int formIndex, bool dirsOnly,
                        const std::vector<std::wstring>& moreOptions = {});

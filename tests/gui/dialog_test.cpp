@@ -63,7 +63,7 @@ TEST_F(Dialogs, CancelledFolderDialogLeavesTheDirectoryAsItWas) {
     SetText(app_.Control("Edit1"), before);
     PostClick(app_.Control("Button1"));
     HWND dialog = app_.WaitForFolderDialog();
-    ASSERT_NE(dialog, nullptr) << "no folder dialog titled " << AnsiFromWide(kFolderDialogTitle);
+    ASSERT_NE(dialog, nullptr) << "no folder dialog titled " << AnsiFromWide(kFolderDialogTitle).str();
     PostCommand(dialog, IDCANCEL);
     ASSERT_TRUE(Gone(dialog));
     WaitForMessageLoop(app_.Main());
@@ -72,7 +72,7 @@ TEST_F(Dialogs, CancelledFolderDialogLeavesTheDirectoryAsItWas) {
 
 TEST_F(Dialogs, SaveDialogOffersThreeFiltersXmlFirstAndLocksEveryWindow) {
     HWND dialog = OpenSaveDialog();
-    ASSERT_NE(dialog, nullptr) << "no save dialog titled " << AnsiFromWide(kSaveDialogTitle);
+    ASSERT_NE(dialog, nullptr) << "no save dialog titled " << AnsiFromWide(kSaveDialogTitle).str();
     EXPECT_EQ(FilterEntries(dialog), (std::vector<std::wstring>{L"Файлы XML (*.xml)", L"Текстовые файлы (*.txt)",
                                                                L"Все файлы (*.*)"}));
     EXPECT_EQ(ChosenFilter(dialog), 0);
@@ -109,11 +109,11 @@ TEST_F(Dialogs, SaveDialogGivesTheChosenPathAndOpensAgainWithItsLastChoice) {
         HWND dialog = OpenSaveDialog();
         ASSERT_NE(dialog, nullptr);
         ChooseFilter(dialog, c.filter);
-        SetText(FileNameField(dialog), WideFromAnsi(outputs.Path(c.typed).str()));
+        SetText(FileNameField(dialog), outputs.Path(c.typed).native());
         PostCommand(dialog, IDOK);
         ASSERT_TRUE(Gone(dialog));
-        const std::wstring saved = WideFromAnsi(outputs.Path(c.saved).str());
-        EXPECT_TRUE(WaitUntil([&] { return OutputField() == saved; })) << AnsiFromWide(OutputField());
+        const std::wstring saved = outputs.Path(c.saved).native();
+        EXPECT_TRUE(WaitUntil([&] { return OutputField() == saved; })) << AnsiFromWide(OutputField()).str();
 
         // The output field is not handed to the dialog: it comes back with
         // its own last file name and filter, and a cancel changes nothing.

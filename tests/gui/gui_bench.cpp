@@ -42,10 +42,10 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double TimeCli(const std::string& directory, const std::string& output) {
+double TimeCli(const SysPath& directory, const SysPath& output) {
     const Clock::time_point start = Clock::now();
-    const DWORD status = RunToEnd(TembrelListProgram(),
-                                  {L"--format", L"text", WideFromAnsi(directory), WideFromAnsi(output)}, 600000);
+    const DWORD status =
+        RunToEnd(TembrelListProgram(), {L"--format", L"text", directory.native(), output.native()}, 600000);
     const double seconds = SecondsSince(start);
     if (status != 0) std::printf("tembrel-list ended with status %lu\n", status);
     return seconds;
@@ -58,19 +58,19 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: gui_bench DIRECTORY WORK_DIRECTORY\n");
         return 2;
     }
-    const std::string tree = argv[1];
-    const std::string work = std::string(argv[2]) + "\\";
-    const std::string empty = work + "empty\\";
-    CreateDirectoryA(empty.c_str(), nullptr);
+    const SysPath tree = argv[1];
+    const SysPath work = argv[2];
+    const SysPath empty = work / L"empty\\";
+    CreateDirectoryW(empty.c_str(), nullptr);
     const int rounds = 3;
 
     std::vector<double> startup, cli, gui, hidden, buttonsBack;
     // Start-up under Wine varies more than the walk: take more samples.
-    for (int i = 0; i < 3 * rounds; ++i) startup.push_back(TimeCli(empty, work + "empty.txt"));
-    for (int i = 0; i < rounds; ++i) cli.push_back(TimeCli(tree, work + "cli.txt"));
+    for (int i = 0; i < 3 * rounds; ++i) startup.push_back(TimeCli(empty, work / L"empty.txt"));
+    for (int i = 0; i < rounds; ++i) cli.push_back(TimeCli(tree, work / L"cli.txt"));
 
     TembrelApp app;
-    app.PrepareRun(tree, work + "gui.txt", 1, false);
+    app.PrepareRun(tree, work / L"gui.txt", 1, false);
     for (int i = 0; i < rounds; ++i) {
         const Clock::time_point start = Clock::now();
         app.RunAndWait();
@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
         if (!IsWindowEnabled(app.Control("Button3")) || !IsWindowEnabled(app.Control("Button4")))
             std::printf("the buttons are not back after the run\n");
     }
-    const bool same = ReadFile(work + "gui.txt") == ReadFile(work + "cli.txt");
+    const bool same = ReadFile(work / L"gui.txt") == ReadFile(work / L"cli.txt");
 
     HWND create = app.Control("Button3");
     HWND stopButton = app.ProgressControl("Button1");

@@ -10,24 +10,6 @@ std::wstring WindowsPath(const std::string& buildPath) {
     return path;
 }
 
-std::wstring WideFromAnsi(const std::string& ansi) {
-    if (ansi.empty()) return std::wstring();
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), length);
-    return wide;
-}
-
-std::string AnsiFromWide(const std::wstring& wide) {
-    if (wide.empty()) return std::string();
-    const int length =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), length, nullptr,
-                        nullptr);
-    return ansi;
-}
-
 std::wstring QuoteArgument(const std::wstring& argument) {
     // Backslashes are literal except before a quote, where they must be
     // doubled: that includes the closing quote added here.

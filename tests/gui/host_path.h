@@ -9,9 +9,8 @@
 std::wstring WindowsPath(const std::string& buildPath);
 
 // Between the program's 8-bit texts (the system's ANSI code page) and the
-// windows' UTF-16 texts.
-std::wstring WideFromAnsi(const std::string& ansi);
-std::string AnsiFromWide(const std::wstring& wide);
+// windows' UTF-16 texts: the program's own conversions.
+#include "platform/wide_text.h"
 
 // One command-line argument, quoted so that the C runtime's parser gives it
 // back unchanged (a directory ending with a backslash included).

@@ -50,12 +50,12 @@ TEST_P(FullRun, WritesWhatTheCommandLineListerWrites) {
         masks = {L"--no-default-excludes", L"--exclude", L"BAK", L"--exclude", L"TDS",
                  L"--exclude", L"~*", L"--exclude", L"log"};
     }
-    const std::string output = outputs.Path("gui.out").str();
-    app.PrepareRun(tree.Root().str(), output, run.formIndex, run.dirsOnly);
+    const SysPath output = outputs.Path("gui.out");
+    app.PrepareRun(tree.Root(), output, run.formIndex, run.dirsOnly);
     app.RunAndWait();
 
     const std::string expected =
-        CliListing(tree.Root().str(), outputs.Path("cli.out").str(), run.formIndex, run.dirsOnly, masks);
+        CliListing(tree.Root(), outputs.Path("cli.out"), run.formIndex, run.dirsOnly, masks);
     EXPECT_EQ(ReadFile(output), expected);
     // The reference itself honours the choices.
     const auto lists = [&](const std::string& name) { return expected.find(name) != std::string::npos; };
@@ -83,27 +83,45 @@ std::wstring BoxText(HWND box) {
 TEST(FailedRun, OutputThatCannotBeCreatedIsReportedAndTheProgramStaysUsable) {
     const TempTree tree = MakeSampleTree();
     const TempTree outputs = MakeTree({});
-    const std::string unwritable = outputs.Path("no such folder/listing.txt").str();
+    const SysPath unwritable = outputs.Path("no such folder/listing.txt");
     TembrelApp app;
-    app.PrepareRun(tree.Root().str(), unwritable, 1, false);
+    app.PrepareRun(tree.Root(), unwritable, 1, false);
     PostClick(app.Control("Button3"));
 
     HWND box = app.WaitForErrorBox();
     ASSERT_NE(box, nullptr) << "no error box captioned Tembrel";
-    EXPECT_NE(BoxText(box).find(WideFromAnsi(unwritable)), std::wstring::npos)
-        << "the message does not name the path:\n" << AnsiFromWide(BoxText(box));
+    EXPECT_NE(BoxText(box).find(unwritable.native()), std::wstring::npos)
+        << "the message does not name the path:\n" << AnsiFromWide(BoxText(box)).str();
     HWND ok = GetDlgItem(box, IDOK);
-    ASSERT_NE(ok, nullptr) << AnsiFromWide(BoxText(box));
+    ASSERT_NE(ok, nullptr) << AnsiFromWide(BoxText(box)).str();
     PostClick(ok);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app.Control("Button3")) != FALSE; }));
     ExpectIdleAfterRun(app);
     EXPECT_FALSE(FileExists(unwritable));
 
-    const std::string output = outputs.Path("gui.out").str();
-    SetText(app.Control("Edit2"), WideFromAnsi(output));
+    const SysPath output = outputs.Path("gui.out");
+    SetText(app.Control("Edit2"), output.native());
     app.RunAndWait();
-    EXPECT_EQ(ReadFile(output), CliListing(tree.Root().str(), outputs.Path("cli.out").str(), 1, false));
+    EXPECT_EQ(ReadFile(output), CliListing(tree.Root(), outputs.Path("cli.out"), 1, false));
+}
+
+// Typed paths reach the file system by their real names: café is listed, not
+// its look-alike sibling cafe, and résumé.txt is written while resume.txt
+// stays as it was.
+TEST(ExactPaths, DirectoryAndOutputTheCodePageCannotHoldAreUsedAsTyped) {
+    const TempTree tree = MakeTree({"café/accent.txt", "cafe/plain.txt"});
+    const TempTree outputs = MakeTree({});
+    WriteFile(outputs.Path("resume.txt"), "kept");
+    const SysPath output = outputs.Path("résumé.txt");
+    TembrelApp app;
+    app.PrepareRun(tree.Path("café"), output, 1, false);
+    app.RunAndWait();
+    const std::string listing = ReadFile(output);
+    EXPECT_EQ(listing, CliListing(tree.Path("café"), outputs.Path("cli.out"), 1, false));
+    EXPECT_NE(listing.find("accent.txt"), std::string::npos) << listing;
+    EXPECT_EQ(ReadFile(outputs.Path("resume.txt")), "kept");
+    ExpectIdleAfterRun(app);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 ProgramResources::ProgramResources(const std::wstring& path)
     : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
     if (!module_)
-        throw std::runtime_error("cannot load " + AnsiFromWide(path) + ", error " + std::to_string(GetLastError()));
+        throw std::runtime_error("cannot load " + AnsiFromWide(path).str() + ", error " + std::to_string(GetLastError()));
 }
 
 ProgramResources::~ProgramResources() { FreeLibrary(module_); }

@@ -29,7 +29,7 @@ protected:
         path_ = GetParam().program();
         if (path_.empty() || GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES)
             GTEST_SKIP() << "no " << GetParam().name << " program was built beside this build: "
-                         << AnsiFromWide(path_);
+                         << AnsiFromWide(path_).str();
     }
     std::wstring path_;
 };

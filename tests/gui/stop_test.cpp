@@ -55,13 +55,13 @@ protected:
 
     // Small: the hold, not the size, keeps the run going.
     const TempTree tree_ = MakeTree({"a/", "a/one.txt", "a/b/", "a/b/two.txt", "c/", "d.txt", "e.txt"});
-    const std::string root_ = tree_.Root().str();
+    const SysPath root_ = tree_.Root();
     const TempTree outputs_ = MakeTree({});
     TembrelApp app_;
 };
 
 TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListing) {
-    const std::string output = outputs_.Path("stopped.xml").str();
+    const SysPath output = outputs_.Path("stopped.xml");
     app_.PrepareRun(root_, output, 0, false);
     HWND folderDialog = app_.StartHeldRun();
 
@@ -92,7 +92,7 @@ TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListin
 
     const std::string stopped = ReadFile(output);
     EXPECT_EQ(CheckListingShape(stopped, 0), "") << stopped;
-    const std::string full = CliListing(root_, outputs_.Path("full.xml").str(), 0, false);
+    const std::string full = CliListing(root_, outputs_.Path("full.xml"), 0, false);
     EXPECT_LT(stopped.size(), full.size()) << "the stop did not end the walk";
 
     // The next run starts afresh and lists everything.
@@ -101,7 +101,7 @@ TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListin
 }
 
 TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
-    const std::string output = outputs_.Path("full.txt").str();
+    const SysPath output = outputs_.Path("full.txt");
     app_.PrepareRun(root_, output, 1, false);
     HWND folderDialog = app_.StartHeldRun();
     ASSERT_TRUE(ProgressShown());
@@ -112,7 +112,7 @@ TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
 
     ReleaseAndWaitForTheEnd(folderDialog);
     EXPECT_TRUE(IsWindow(app_.Progress())) << "closing destroyed the window";
-    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt").str(), 1, false))
+    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt"), 1, false))
         << "the close request ended the walk";
 }
 
@@ -120,7 +120,7 @@ TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
 // by another program. Neither may start a second run on the same file nor end
 // the program.
 TEST_F(HeldRun, LockedCommandsIgnoreClicksThatReachThem) {
-    const std::string output = outputs_.Path("once.txt").str();
+    const SysPath output = outputs_.Path("once.txt");
     app_.PrepareRun(root_, output, 1, false);
     HWND folderDialog = app_.StartHeldRun();
     ASSERT_TRUE(CommandsLocked());
@@ -136,11 +136,11 @@ TEST_F(HeldRun, LockedCommandsIgnoreClicksThatReachThem) {
     ReleaseAndWaitForTheEnd(folderDialog);
     WaitForMessageLoop(app_.Main());
     EXPECT_TRUE(app_.Process().Running()) << "the locked exit button ended the program";
-    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt").str(), 1, false));
+    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt"), 1, false));
 }
 
 TEST_F(HeldRun, ProgressWindowComesBackWhereItWasLeftWithItsClipPlaying) {
-    app_.PrepareRun(root_, outputs_.Path("listing.txt").str(), 1, false);
+    app_.PrepareRun(root_, outputs_.Path("listing.txt"), 1, false);
     HWND folderDialog = app_.StartHeldRun();
     ASSERT_TRUE(ProgressShown());
 

@@ -41,13 +41,13 @@ HWND TembrelApp::ProgressControl(const char* name) const {
 
 HWND TembrelApp::FormButton(const wchar_t* text) const {
     HWND button = FindControlByText(main_, L"Button", text);
-    if (!button) throw std::runtime_error("no form button " + AnsiFromWide(text));
+    if (!button) throw std::runtime_error("no form button " + AnsiFromWide(text).str());
     return button;
 }
 
-void TembrelApp::PrepareRun(const std::string& directory, const std::string& output, int formIndex, bool dirsOnly) {
-    SetText(Control("Edit1"), WideFromAnsi(directory));
-    SetText(Control("Edit2"), WideFromAnsi(output));
+void TembrelApp::PrepareRun(const SysPath& directory, const SysPath& output, int formIndex, bool dirsOnly) {
+    SetText(Control("Edit1"), directory.native());
+    SetText(Control("Edit2"), output.native());
     HWND form = FormButton(formIndex == 0 ? L"XML" : L"Текст");
     if (!IsChecked(form)) ClickAndWait(form, 5000);
     HWND box = Control("CheckBox1");

@@ -127,7 +127,7 @@ HWND FindControlByText(HWND top, const std::wstring& className, const std::wstri
 std::string Describe(HWND top, HWND window) {
     if (!window) return "(no window)";
     const RECT r = RectIn(top, window);
-    return AnsiFromWide(ClassOf(window)) + " \"" + AnsiFromWide(TextOf(window)) + "\" at " +
+    return AnsiFromWide(ClassOf(window)).str() + " \"" + AnsiFromWide(TextOf(window)).str() + "\" at " +
            std::to_string(r.left) + "," + std::to_string(r.top) + " size " + std::to_string(r.right - r.left) +
            "x" + std::to_string(r.bottom - r.top);
 }
