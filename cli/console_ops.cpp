@@ -36,6 +36,9 @@ void ConsoleOps::DirectoryUnreadable(const UnreadableDirectory& directory) {
     const std::string path = "\"" + PrintableText(directory.path.str()) + "\"";
     if (directory.error == kFindLoop)
         Complain(path + " is a link back to \"" + PrintableText(directory.loopTarget.str()) + "\", not followed");
+    else if (directory.error == kFindTooDeep)
+        Complain(path + " lies more than " + std::to_string(MaxDirectoryDepth()) +
+                 " levels deep, too deep for the walk; not listed");
     else
         Complain("cannot read " + path + ": " + SystemErrorText(directory.error));
 }

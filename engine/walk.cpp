@@ -24,9 +24,13 @@ bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
     // the failed write when it closes the listing.
     if (StopRequested || std::ferror(stream_)) return false;
 
+    // levelEnds_ holds the root and each directory entered: its size is
+    // the depth of the directory this step lists.
     const int found = !first ? FindNext(rec)
-                      : enclosing_ ? FindFirst(*enclosing_, faAnyFile, rec)
-                                   : FindFirst(root_, faAnyFile, rec);
+                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec)
+                      : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
+                          ? kFindTooDeep
+                          : FindFirst(*enclosing_, faAnyFile, rec);
     if (found != 0) {
         if (found != kFindNoMore) Report(found, rec);
         return false;

@@ -7,7 +7,7 @@
 // A directory the walk could not read; the listing shows it empty.
 struct UnreadableDirectory {
     AnsiString path;        // as the listing's names spell it, no trailing separator
-    int error = 0;          // the system's error code, or kFindLoop
+    int error = 0;          // the system's error code, kFindLoop or kFindTooDeep
     AnsiString loopTarget;  // for kFindLoop: the open directory it leads back to
 };
 

@@ -33,6 +33,7 @@ enum : int {
 enum : int {
     kFindNoMore = -1,  // no (further) entry passes the mask
     kFindLoop = -2,    // the directory is one already open higher up in the walk
+    kFindTooDeep = -3, // the directory lies deeper than MaxDirectoryDepth()
 };
 
 // The separator between directories: '\\' on Windows, '/' on POSIX.
@@ -77,6 +78,11 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 // Releases the enumeration; harmless when none is open.
 void FindClose(TSearchRec& rec);
+
+// How many directories deep a recursive walk may go before its recursion
+// could run out of stack: far deeper than any path the system can name on
+// Windows; on POSIX, where depth has no limit, as deep as the stack allows.
+int MaxDirectoryDepth();
 
 // True exactly when the path's attributes can be read and include faDirectory.
 bool DirectoryExists(const SysPath& path);

@@ -274,6 +274,21 @@ int FindNext(TSearchRec& rec) {
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
+int MaxDirectoryDepth() {
+    // The walk takes about 150 bytes of stack a level; 512 leaves room for
+    // less frugal builds, and 256 KiB for what runs above the walk.
+    static const int depth = [] {
+        constexpr rlim_t kBytesPerLevel = 512, kReserve = 256 * 1024, kMaxDepth = 1 << 24;
+        rlimit limit{};
+        if (getrlimit(RLIMIT_STACK, &limit) != 0) return 4096;
+        if (limit.rlim_cur == RLIM_INFINITY) return static_cast<int>(kMaxDepth);
+        if (limit.rlim_cur <= 2 * kReserve) return static_cast<int>(limit.rlim_cur / 2 / kBytesPerLevel);
+        const rlim_t levels = (limit.rlim_cur - kReserve) / kBytesPerLevel;
+        return static_cast<int>(levels < kMaxDepth ? levels : kMaxDepth);
+    }();
+    return depth;
+}
+
 bool DirectoryExists(const SysPath& path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

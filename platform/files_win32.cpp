@@ -199,6 +199,11 @@ int FindNext(TSearchRec& rec) {
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
+// The programs reserve 16 MiB of stack (see the build), at about 150 bytes a
+// level room for far more than the 16,384 levels a 32,767-character path can
+// hold.
+int MaxDirectoryDepth() { return 32768; }
+
 bool DirectoryExists(const SysPath& path) {
     if (path.empty()) return false;
     const DWORD attr = GetFileAttributesW(ExtendedPath(path.native()).c_str());

@@ -216,14 +216,13 @@ TEST_F(CliPosix, SignalAfterAStopPendingForTwoSecondsEndsTheProcess) {
     close(lister.output);
 }
 
-// The walk needs a descriptor per open level; far more levels than the
-// process may open are listed all the same.
-TEST_F(CliPosix, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
-    constexpr int kLevels = 5000;
-    TempTree tree;
+// A chain of `levels` directories named d under tree, the last holding
+// bottom.txt; the test removes it with rm, as std::filesystem cannot name
+// its deepest paths.
+void MakeChain(const TempTree& tree, int levels) {
     int dir = open(tree.Dir().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(dir, 0);
-    for (int level = 0; level < kLevels; ++level) {
+    for (int level = 0; level < levels; ++level) {
         ASSERT_EQ(mkdirat(dir, "d", 0755), 0);
         const int child = openat(dir, "d", O_RDONLY | O_DIRECTORY);
         close(dir);
@@ -232,20 +231,49 @@ TEST_F(CliPosix, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
     }
     close(openat(dir, "bottom.txt", O_CREAT | O_WRONLY, 0644));
     close(dir);
+}
 
+void RemoveChain(const TempTree& tree) {
+    EXPECT_EQ(std::system(("rm -rf '" + tree.Dir().native() + "/d'").c_str()), 0);
+}
+
+// tembrel-list run by the shell under a limit that `ulimit` sets.
+int RunLimited(const std::string& limit, const std::vector<std::string>& args, const TempTree& scratch,
+               const SysPath& err) {
+    std::vector<std::string> shellArgs = {"-c", limit + " && exec \"$0\" \"$@\"", TEMBREL_LIST_PROGRAM};
+    shellArgs.insert(shellArgs.end(), args.begin(), args.end());
+    return RunProgram("/bin/sh", shellArgs, scratch.Path("limited.stdout"), err);
+}
+
+// The walk needs a descriptor per open level; far more levels than the
+// process may open are listed all the same.
+TEST_F(CliPosix, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
+    constexpr int kLevels = 5000;
+    TempTree tree;
+    MakeChain(tree, kLevels);
     const SysPath output = scratch.Path("deep.txt");
     const SysPath err = scratch.Path("deep.stderr");
-    const std::string limited = "ulimit -n 256 && exec \"$0\" \"$@\"";
-    const int status = RunProgram("/bin/sh", {"-c", limited, TEMBREL_LIST_PROGRAM, Arg(tree.Root()), Arg(output)},
-                                  scratch.Path("deep.stdout"), err);
-    EXPECT_EQ(status, 0) << ReadFile(err);
+    EXPECT_EQ(RunLimited("ulimit -n 256", {Arg(tree.Root()), Arg(output)}, scratch, err), 0) << ReadFile(err);
     EXPECT_EQ(ReadFile(err), "");
     const std::string listing = ReadFile(output);
     EXPECT_EQ(CheckListingShape(listing, kText), "");
     EXPECT_EQ(ListingLines(listing).size(), 2u * kLevels + 3);
     EXPECT_NE(listing.find(std::string(2 * (kLevels + 1), ' ') + W("файл \"bottom.txt\"")), std::string::npos);
-    // std::filesystem cannot remove what it cannot name; rm can.
-    EXPECT_EQ(std::system(("rm -rf '" + tree.Dir().native() + "/d'").c_str()), 0);
+    RemoveChain(tree);
+}
+
+// The walk recurses once a level. A tree deeper than the stack can hold is
+// cut where it would run out, and said so, instead of crashing.
+TEST_F(CliPosix, TreeDeeperThanTheStackAllowsIsCutAndReported) {
+    TempTree tree;
+    MakeChain(tree, 2000);
+    const SysPath output = scratch.Path("deep.txt");
+    const SysPath err = scratch.Path("deep.stderr");
+    EXPECT_EQ(RunLimited("ulimit -s 256", {Arg(tree.Root()), Arg(output)}, scratch, err), 3) << ReadFile(err);
+    const std::string line = OnlyLine(ReadFile(err));
+    EXPECT_NE(line.find("levels deep, too deep for the walk; not listed"), std::string::npos) << line.substr(0, 200);
+    EXPECT_EQ(CheckListingShape(ReadFile(output), kText), "");
+    RemoveChain(tree);
 }
 
 // Directories that cannot be read stand empty in the listing; each gets a
