@@ -5,24 +5,46 @@
 
 namespace {
 
+// A line with one "%s": the fixed text before and after the value. Written
+// as fprintf would write it with that format, in three plain writes: the
+// value is never read as a format, and the C library's format parsing,
+// which costs more than the rest of a line (under Wine several times more),
+// is not paid once per entry.
+struct LineFormat {
+    explicit LineFormat(const char* utf8) {
+        const std::string text = Cp1251(utf8);
+        const std::size_t at = text.find("%s");
+        before = text.substr(0, at);
+        after = text.substr(at + 2);
+    }
+    std::string before;
+    std::string after;
+};
+
 // The fixed texts, converted once from their readable form to Windows-1251.
 struct FixedTexts {
     std::string xmlHeader = Cp1251("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\r\n<Файлы>\r\n");
-    std::string xmlDirectoryOpen = Cp1251("<папка value=\"%s\">\r\n");
+    LineFormat xmlDirectoryOpen{"<папка value=\"%s\">\r\n"};
     std::string xmlDirectoryClose = Cp1251("</папка>\r\n");
-    std::string xmlFile = Cp1251("<файло value=\"%s\">\r\n</файло>\r\n");
+    LineFormat xmlFile{"<файло value=\"%s\">\r\n</файло>\r\n"};
     std::string xmlTrailer = Cp1251("</Файлы>");
 
-    std::string textHeader = Cp1251("Список файлов в директории \"%s\": {\r\n");
-    std::string textDirectoryOpen = Cp1251("Директория \"%s\": {\r\n");
-    std::string textDirectoryClose = Cp1251("} // директория \"%s\"\r\n");
-    std::string textFile = Cp1251("файл \"%s\"\r\n");
-    std::string textFooter = Cp1251("} // директория \"%s\" (корневая)");
+    LineFormat textHeader{"Список файлов в директории \"%s\": {\r\n"};
+    LineFormat textDirectoryOpen{"Директория \"%s\": {\r\n"};
+    LineFormat textDirectoryClose{"} // директория \"%s\"\r\n"};
+    LineFormat textFile{"файл \"%s\"\r\n"};
+    LineFormat textFooter{"} // директория \"%s\" (корневая)"};
 };
 
 const FixedTexts& Texts() {
     static const FixedTexts texts;
     return texts;
+}
+
+void Print(std::FILE* stream, const LineFormat& line, const char* value) {
+    std::fwrite(line.before.data(), 1, line.before.size(), stream);
+    std::fputs(value, stream);
+    std::fwrite(line.after.data(), 1, line.after.size(), stream);
 }
 
 }  // namespace
@@ -52,17 +74,17 @@ const char* ListingForm::Value(const AnsiString& text, unsigned rules) {
 void XmlListing::Header() { std::fputs(Texts().xmlHeader.c_str(), stream_); }
 
 void XmlListing::RootOpen(const AnsiString& rootLabel) {
-    std::fprintf(stream_, Texts().xmlDirectoryOpen.c_str(), Value(rootLabel, kAmpersand | kXmlMarkup));
+    Print(stream_, Texts().xmlDirectoryOpen, Value(rootLabel, kAmpersand | kXmlMarkup));
 }
 
 void XmlListing::DirectoryOpen(int, const AnsiString& name) {
-    std::fprintf(stream_, Texts().xmlDirectoryOpen.c_str(), Value(name, kAmpersand | kXmlMarkup));
+    Print(stream_, Texts().xmlDirectoryOpen, Value(name, kAmpersand | kXmlMarkup));
 }
 
 void XmlListing::DirectoryClose(int, const AnsiString&) { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
 
 void XmlListing::File(int, const AnsiString& name) {
-    std::fprintf(stream_, Texts().xmlFile.c_str(), Value(name, kAmpersand | kXmlMarkup));
+    Print(stream_, Texts().xmlFile, Value(name, kAmpersand | kXmlMarkup));
 }
 
 void XmlListing::RootClose() { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
@@ -70,24 +92,24 @@ void XmlListing::RootClose() { std::fputs(Texts().xmlDirectoryClose.c_str(), str
 void XmlListing::Trailer() { std::fputs(Texts().xmlTrailer.c_str(), stream_); }
 
 void TextListing::Header(const AnsiString& rootLabel) {
-    std::fprintf(stream_, Texts().textHeader.c_str(), Value(rootLabel, kControls));
+    Print(stream_, Texts().textHeader, Value(rootLabel, kControls));
 }
 
 void TextListing::DirectoryOpen(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
-    std::fprintf(stream_, Texts().textDirectoryOpen.c_str(), Value(name, kAmpersand));
+    Print(stream_, Texts().textDirectoryOpen, Value(name, kAmpersand));
 }
 
 void TextListing::DirectoryClose(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
-    std::fprintf(stream_, Texts().textDirectoryClose.c_str(), Value(name, kAmpersand));
+    Print(stream_, Texts().textDirectoryClose, Value(name, kAmpersand));
 }
 
 void TextListing::File(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
-    std::fprintf(stream_, Texts().textFile.c_str(), Value(name, kAmpersand));
+    Print(stream_, Texts().textFile, Value(name, kAmpersand));
 }
 
 void TextListing::Footer(const AnsiString& rootLabel) {
-    std::fprintf(stream_, Texts().textFooter.c_str(), Value(rootLabel, kControls));
+    Print(stream_, Texts().textFooter, Value(rootLabel, kControls));
 }

@@ -2,7 +2,8 @@
 // Every line of the two listing forms, in one place. Fixed texts are
 // Windows-1251, lines end in CR LF written as bytes, nothing follows the last
 // line, and there is no byte-order mark. Names and labels are always values of
-// a "%s", never part of a format.
+// a "%s", never part of a format; each line is written as fprintf would write
+// it, without the cost of the C library's format parsing per entry.
 //
 // XML form, listing C:\Work\ holding a&b.txt and a directory docs with notes.txt:
 //

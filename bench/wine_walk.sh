@@ -1,0 +1,63 @@
+#!/bin/sh
+# tembrel-list.exe against the least a Windows program can do to list a tree
+# (bench/minimal_walk_win32.c: FindFirstFileExW with basic information and
+# large fetches), both under Wine on the same 200k-entry tree, warm. Every
+# run includes Wine's start of a process; so does the start-up line, the
+# time to list an empty directory, shown for scale. Each figure is the best
+# of several runs. Goal: tembrel-list.exe within 1.2x of the minimal walk.
+#
+#   sh bench/wine_walk.sh [BUILD_DIR]     (default build/win-x64)
+# TEMBREL_BENCH_RUNS: measured runs per program (default 5)
+set -e
+cd "$(dirname "$0")/.."
+build="${1:-build/win-x64}"
+runs="${TEMBREL_BENCH_RUNS:-5}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target tembrel-list >/dev/null
+x86_64-w64-mingw32-gcc -O2 -municode -o "$build/minimal_walk_win32.exe" bench/minimal_walk_win32.c
+
+export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
+sh scripts/wine-prefix.sh
+
+# 200 directories of 999 files, as bench/gui_pump.sh makes them.
+work="$PWD/$build/bench-walk"
+tree="$work/tree"
+if [ ! -f "$work/tree-complete" ]; then
+  rm -rf "$work"
+  mkdir -p "$tree" "$work/empty"
+  for d in $(seq 0 199); do
+    mkdir "$tree/d$d"
+    (cd "$tree/d$d" && seq -f "file%g.txt" 1 999 | xargs touch)
+  done
+  touch "$work/tree-complete"
+fi
+winpath() { echo "Z:$1" | tr / '\\'; }
+
+# best NAME COMMAND...: the lowest wall time of the runs, in seconds.
+best() {
+  name=$1
+  shift
+  sh scripts/wine-run.sh "$@" >/dev/null 2>&1  # warm-up
+  lowest=""
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    sh scripts/wine-run.sh "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if [ -z "$lowest" ] || [ "$ms" -lt "$lowest" ]; then lowest=$ms; fi
+  done
+  printf '%-26s %8.3f\n' "$name" "$(awk "BEGIN { print $lowest / 1000 }")"
+  echo "$lowest" >"$work/$name.ms"
+}
+
+echo "tree: $(find "$tree" -mindepth 1 | wc -l) entries; wall seconds, best of $runs, Wine's process start included"
+best "start-up (empty dir)" "$build/cli/tembrel-list.exe" "$(winpath "$work/empty")" "$(winpath "$work/empty.txt")"
+best "tembrel-list.exe text" "$build/cli/tembrel-list.exe" --no-default-excludes "$(winpath "$tree")" "$(winpath "$work/out.txt")"
+best "tembrel-list.exe xml" "$build/cli/tembrel-list.exe" --no-default-excludes --format xml "$(winpath "$tree")" "$(winpath "$work/out.xml")"
+best "minimal FindFirstFileExW" "$build/minimal_walk_win32.exe" "$(winpath "$tree")" "$(winpath "$work/minimal.txt")"
+awk -v text="$(cat "$work/tembrel-list.exe text.ms")" -v xml="$(cat "$work/tembrel-list.exe xml.ms")" \
+    -v walk="$(cat "$work/minimal FindFirstFileExW.ms")" 'BEGIN {
+  printf "tembrel-list.exe / minimal walk: text %.2fx, xml %.2fx (goal 1.2x)\n", text / walk, xml / walk
+}'
