@@ -18,19 +18,10 @@ cmake --build "$build" -j "$(nproc)" --target gui_bench tembrel tembrel-list >/d
 export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
 sh scripts/wine-prefix.sh
 
-# 200 directories of 999 files: 200,000 entries, made natively because Wine
-# takes half a minute for it.
+. bench/wine_tree.sh
 work="$PWD/$build/bench-gui"
-tree="$work/tree"
-if [ ! -f "$work/tree-complete" ]; then
-  rm -rf "$work"
-  mkdir -p "$tree"
-  for d in $(seq 0 199); do
-    mkdir "$tree/d$d"
-    (cd "$tree/d$d" && seq -f "file%g.txt" 1 999 | xargs touch)
-  done
-  touch "$work/tree-complete"
-fi
+tree="$PWD/$build/bench-tree"
+mkdir -p "$work"
+bench_tree "$tree"
 echo "tree: $(find "$tree" -mindepth 1 | wc -l) entries"
-winpath() { echo "Z:$1" | tr / '\\'; }
 sh scripts/wine-run.sh "$build/tests/gui/gui_bench.exe" "$(winpath "$tree")\\" "$(winpath "$work")"

@@ -21,19 +21,11 @@ x86_64-w64-mingw32-gcc -O2 -municode -o "$build/minimal_walk_win32.exe" bench/mi
 export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
 sh scripts/wine-prefix.sh
 
-# 200 directories of 999 files, as bench/gui_pump.sh makes them.
+. bench/wine_tree.sh
 work="$PWD/$build/bench-walk"
-tree="$work/tree"
-if [ ! -f "$work/tree-complete" ]; then
-  rm -rf "$work"
-  mkdir -p "$tree" "$work/empty"
-  for d in $(seq 0 199); do
-    mkdir "$tree/d$d"
-    (cd "$tree/d$d" && seq -f "file%g.txt" 1 999 | xargs touch)
-  done
-  touch "$work/tree-complete"
-fi
-winpath() { echo "Z:$1" | tr / '\\'; }
+tree="$PWD/$build/bench-tree"
+mkdir -p "$work/empty"
+bench_tree "$tree"
 
 # best NAME COMMAND...: the lowest wall time of the runs, in seconds.
 best() {

@@ -1,5 +1,7 @@
 #include "cp1251.h"
 
+#include "utf8.h"
+
 #include <cstring>
 
 namespace {
@@ -30,42 +32,6 @@ char EncodeCodePoint(char32_t cp) {
     for (int i = 0; i < 128; ++i)
         if (kHighHalf[i] != 0 && kHighHalf[i] == cp) return static_cast<char>(0x80 + i);
     return '?';
-}
-
-// Length of the valid UTF-8 sequence at p (at most `left` bytes), with its code
-// point in *cp; 0 when the bytes there are not valid UTF-8 (overlong forms,
-// surrogates and values past U+10FFFF included).
-std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t* cp) {
-    const unsigned char b0 = p[0];
-    std::size_t length;
-    char32_t value;
-    char32_t minimum;
-    if (b0 < 0x80) { *cp = b0; return 1; }
-    if ((b0 & 0xE0) == 0xC0) { length = 2; value = b0 & 0x1F; minimum = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { length = 3; value = b0 & 0x0F; minimum = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { length = 4; value = b0 & 0x07; minimum = 0x10000; }
-    else return 0;
-    if (length > left) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (p[i] & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    *cp = value;
-    return length;
-}
-
-void AppendCodePointAsUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
@@ -104,7 +70,7 @@ std::string Cp1251ToUtf8(const std::string& cp1251) {
     std::string out;
     for (unsigned char b : cp1251) {
         const char32_t cp = b < 0x80 ? b : kHighHalf[b - 0x80];
-        AppendCodePointAsUtf8(out, cp == 0 ? U'?' : cp);
+        AppendUtf8(out, cp == 0 ? U'?' : cp);
     }
     return out;
 }

@@ -35,6 +35,26 @@ extern const char kExtensionStops[] = "./";
 
 namespace {
 
+// An open descriptor, closed when it goes out of scope unless released.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd = -1) : fd_(fd) {}
+    ~OwnedFd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
 struct AheadEntry {
     std::string name;
     int attr;
@@ -160,27 +180,20 @@ int DescriptorOf(FindState& state) {
     std::vector<FindState*> down;
     FindState* anchor = &state;
     for (; anchor && anchor->Descriptor() < 0; anchor = anchor->parent) down.push_back(anchor);
-    int at = anchor ? anchor->Descriptor() : AT_FDCWD;
-    bool ownAt = false;
+    const int start = anchor ? anchor->Descriptor() : AT_FDCWD;
+    OwnedFd opened;
     for (auto level = down.rbegin(); level != down.rend(); ++level) {
-        const int fd = OpenDirectoryAt(at, (*level)->name.c_str(), &state, anchor);
-        const int error = errno;
-        if (ownAt) close(at);
-        if (fd < 0) {
-            errno = error;
-            return -1;
-        }
-        at = fd;
-        ownAt = true;
+        OwnedFd next(OpenDirectoryAt(opened.get() >= 0 ? opened.get() : start, (*level)->name.c_str(), &state, anchor));
+        if (next.get() < 0) return -1;
+        opened = std::move(next);
     }
     struct stat st;
-    if (fstat(at, &st) != 0 || st.st_dev != state.device || st.st_ino != state.inode) {
-        close(at);
+    if (fstat(opened.get(), &st) != 0 || st.st_dev != state.device || st.st_ino != state.inode) {
         errno = ENOENT;  // renamed or replaced since it was listed
         return -1;
     }
-    state.fd = at;
-    return at;
+    state.fd = opened.release();
+    return state.fd;
 }
 
 // Reads entries until one passes the mask; 0 when rec holds it.
@@ -203,15 +216,13 @@ int ReadMatching(TSearchRec& rec) {
     return result;
 }
 
-// Takes over the open descriptor fd as rec's enumeration and reads its first
+// Takes over the open directory as rec's enumeration and reads its first
 // entry.
-int StartEnumeration(std::unique_ptr<FindState> state, int fd, const struct stat& st, int attr, TSearchRec& rec) {
-    state->dir = fdopendir(fd);
-    if (!state->dir) {
-        const int error = errno;
-        close(fd);
-        return error;
-    }
+int StartEnumeration(std::unique_ptr<FindState> state, OwnedFd& fd, const struct stat& st, int attr,
+                     TSearchRec& rec) {
+    state->dir = fdopendir(fd.get());
+    if (!state->dir) return errno;
+    fd.release();  // the stream owns it now
     state->mask = attr;
     state->device = st.st_dev;
     state->inode = st.st_ino;
@@ -228,14 +239,9 @@ int FindFirst(const SysPath& path, int attr, TSearchRec& rec) {
     RaiseDescriptorLimit();
     auto state = std::make_unique<FindState>();
     state->name = path.empty() ? std::string(".") : path.native();
-    const int fd = OpenDirectoryAt(AT_FDCWD, state->name.c_str(), nullptr, nullptr);
-    if (fd < 0) return errno;
+    OwnedFd fd(OpenDirectoryAt(AT_FDCWD, state->name.c_str(), nullptr, nullptr));
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        return error;
-    }
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return errno;
     return StartEnumeration(std::move(state), fd, st, attr, rec);
 }
 
@@ -245,17 +251,11 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     FindState& outer = *parent.FindHandle;
     const int at = DescriptorOf(outer);
     if (at < 0) return errno;
-    const int fd = OpenDirectoryAt(at, parent.Name.c_str(), &outer, &outer);
-    if (fd < 0) return errno;
+    OwnedFd fd(OpenDirectoryAt(at, parent.Name.c_str(), &outer, &outer));
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int error = errno;
-        close(fd);
-        return error;
-    }
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return errno;
     for (const FindState* level = &outer; level; level = level->parent) {
         if (level->device == st.st_dev && level->inode == st.st_ino) {
-            close(fd);
             rec.LoopDepth = level->depth;
             return kFindLoop;
         }
