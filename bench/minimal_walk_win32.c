@@ -25,9 +25,9 @@ static void walk(size_t length, FILE *out) {
         size_t name_length = wcslen(data.cFileName);
         int bytes;
         if (wcscmp(data.cFileName, L".") == 0 || wcscmp(data.cFileName, L"..") == 0) continue;
-        bytes = WideCharToMultiByte(CP_ACP, 0, data.cFileName, (int)name_length, name, sizeof name, NULL, NULL);
-        fwrite(name, 1, (size_t)bytes, out);
-        fputc('\n', out);
+        bytes = WideCharToMultiByte(CP_ACP, 0, data.cFileName, (int)name_length, name, sizeof name - 1, NULL, NULL);
+        name[bytes] = '\n';
+        fwrite(name, 1, (size_t)bytes + 1, out);
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && length + name_length + 2 < sizeof path / sizeof path[0]) {
             wmemcpy(path + length, data.cFileName, name_length);
             path[length + name_length] = L'\\';
