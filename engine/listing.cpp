@@ -78,10 +78,10 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Wi
 
 // The run shared by both outputs; openOutput is only called once the inputs
 // have been checked, so a refused run touches no file.
-ListingOutcome Run(const SysPath& directoryText, bool haveOutput, const std::function<ListingFile()>& openOutput,
+ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<ListingFile()>& openOutput,
                    int formIndex, bool dirsOnly, WindowOps& windowOps) {
-    const SysPath directory = IncludeTrailingPathDelimiter(directoryText);
-    if (directoryText.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
+    const SysPath directory = IncludeTrailingPathDelimiter(typed);
+    if (typed.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
     if (formIndex != 0 && formIndex != 1) return ListingOutcome::kDone;
