@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "interrupt.h"
 #include "printable.h"
+#include "engine/exclusion.h"
 #include "engine/listing.h"
 #include "platform/string_list.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 // Few write calls for a large listing on standard output.
 constexpr std::size_t kStdoutBuffer = 64 * 1024;
-
-// The masks the main window starts with.
-void AddDefaultMasks(TStringList& masks) {
-    for (const char* mask : {"BAK", "TMP", "TDS", "~*"}) masks.Add(mask);
-}
 
 // The engine refers to the masks only while they exist.
 class MasksInUse {
@@ -38,7 +34,8 @@ int RunListCommand(const CliOptions& options) {
     const SysPath directory = PathFromArgument(options.directory);
 
     TStringList masks;
-    if (options.defaultExcludes) AddDefaultMasks(masks);
+    if (options.defaultExcludes)
+        for (const char* mask : kDefaultMasks) masks.Add(mask);
     for (const std::string& mask : options.excludes) masks.Add(AnsiFromArgument(mask));
     const MasksInUse inUse(masks);
 
@@ -48,9 +45,9 @@ int RunListCommand(const CliOptions& options) {
     try {
         if (options.output == "-") {
             std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-            outcome = CreateListOnStream(directory, stdout, options.formIndex, options.dirsOnly, ops);
+            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops);
         } else {
-            outcome = CreateList(directory, PathFromArgument(options.output), options.formIndex, options.dirsOnly, ops);
+            outcome = CreateList(directory, PathFromArgument(options.output), options.format, options.dirsOnly, ops);
         }
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));

@@ -14,9 +14,9 @@ bool SplitInlineValue(const std::string& arg, std::string& name, std::string& va
     return true;
 }
 
-int FormIndexOf(const std::string& form) {
-    if (form == "xml") return 0;
-    if (form == "text") return 1;
+ListingFormat FormatOf(const std::string& form) {
+    if (form == "xml") return kXmlFormat;
+    if (form == "text") return kTextFormat;
     throw UsageError("--format takes xml or text, not \"" + form + "\"");
 }
 
@@ -56,7 +56,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             options.action = CliAction::kVersion;
             return options;
         } else if (name == "--format") {
-            options.formIndex = FormIndexOf(takeValue());
+            options.format = FormatOf(takeValue());
         } else if (name == "--dirs-only") {
             noValue();
             options.dirsOnly = true;

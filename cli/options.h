@@ -1,5 +1,7 @@
 #pragma once
 // The command line of tembrel-list, taken apart.
+#include "engine/listing.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@ enum class CliAction { kList, kHelp, kVersion };
 
 struct CliOptions {
     CliAction action = CliAction::kList;
-    int formIndex = 1;  // the listing engine's form index: 0 XML, 1 text
+    ListingFormat format = kTextFormat;
     bool dirsOnly = false;
     bool defaultExcludes = true;
     std::vector<std::string> excludes;  // in the order given

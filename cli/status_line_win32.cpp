@@ -3,6 +3,8 @@
 // the old line is blanked by padding with spaces.
 #include "status_line.h"
 
+#include "platform/wide_text.h"
+
 #include <windows.h>
 
 namespace {
@@ -22,14 +24,6 @@ std::size_t ConsoleColumns(HANDLE console) {
     return 80;
 }
 
-std::wstring Wide(const std::string& ansi) {
-    if (ansi.empty()) return std::wstring();
-    const int chars = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(chars > 0 ? chars : 0), L'\0');
-    if (chars > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], chars);
-    return wide;
-}
-
 void WriteConsoleText(HANDLE console, const std::wstring& text) {
     DWORD written = 0;
     WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -44,8 +38,8 @@ void StatusLine::Show(const std::string& head, const std::string& tail) {
     if (!console) return;
     // One column short of the width: a full line moves the cursor to the next.
     const std::size_t room = ConsoleColumns(console) - 1;
-    std::wstring line = Wide(head);
-    const std::wstring path = Wide(tail);
+    std::wstring line = WideFromAnsi(head);
+    const std::wstring path = WideFromAnsi(tail);
     if (line.size() + path.size() <= room) {
         line += path;
     } else if (line.size() + 3 < room) {

@@ -9,6 +9,11 @@
 // nothing.
 extern TStrings* ExcludeList;
 
+// The masks a listing starts with: the main window's list shows them (its
+// stored description holds them as data, and a test checks the two agree),
+// and the command line starts from them.
+inline constexpr const char* kDefaultMasks[] = {"BAK", "TMP", "TDS", "~*"};
+
 // True when a file with this extension (as ExtractFileExt gives it, dot
 // included) is to be left out. Byte-wise and case-sensitive. A mask holding a
 // '*' matches extensions that begin with the text before its first '*' and end

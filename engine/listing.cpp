@@ -18,9 +18,26 @@ class RunWindows {
 public:
     explicit RunWindows(WindowOps& ops) : ops_(ops), errorsAtStart_(std::uncaught_exceptions()) {
         ops_.ShowProgress();
-        ops_.SetCommandsEnabled(false);
+        try {
+            ops_.SetCommandsEnabled(false);
+        } catch (...) {
+            // The destructor will not run: put the windows back here.
+            Restore();
+            throw;
+        }
     }
     ~RunWindows() noexcept(false) {
+        const std::exception_ptr failure = Restore();
+        // An error already on its way out must not be replaced by a second one.
+        if (failure && std::uncaught_exceptions() == errorsAtStart_) std::rethrow_exception(failure);
+    }
+    RunWindows(const RunWindows&) = delete;
+    RunWindows& operator=(const RunWindows&) = delete;
+
+private:
+    // Enables the commands and closes the progress window, both whatever the
+    // other does; the first error, if any, is returned.
+    std::exception_ptr Restore() {
         std::exception_ptr failure;
         try {
             ops_.SetCommandsEnabled(true);
@@ -32,13 +49,9 @@ public:
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }
-        // An error already on its way out must not be replaced by a second one.
-        if (failure && std::uncaught_exceptions() == errorsAtStart_) std::rethrow_exception(failure);
+        return failure;
     }
-    RunWindows(const RunWindows&) = delete;
-    RunWindows& operator=(const RunWindows&) = delete;
 
-private:
     WindowOps& ops_;
     const int errorsAtStart_;
 };
@@ -50,8 +63,8 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Wi
     const AnsiString rootLabel = directoryText.SubString(1, directoryText.Length() - 1);
     DirectoryWalk walk(stream, windowOps, directory, directoryText);
     TSearchRec root;
-    if (formIndex == 0) {
-        XmlListing& xml = walk.Xml();
+    if (formIndex == kXmlFormat) {
+        XmlWriter& xml = walk.Xml();
         xml.Header();
         xml.RootOpen(rootLabel);
         StopRequested = false;
@@ -63,7 +76,7 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Wi
         xml.RootClose();
         xml.Trailer();
     } else {
-        TextListing& text = walk.Text();
+        TextWriter& text = walk.Text();
         text.Header(rootLabel);
         StopRequested = false;
         if (walk.TextFirstEntry(root, 2)) {
@@ -84,7 +97,7 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
     if (typed.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
-    if (formIndex != 0 && formIndex != 1) return ListingOutcome::kDone;
+    if (formIndex != kXmlFormat && formIndex != kTextFormat) return ListingOutcome::kDone;
     ListingFile output = openOutput();
     const bool incomplete = WriteListing(directory, output.stream(), formIndex, windowOps);
     output.Finish();

@@ -1,6 +1,6 @@
 #pragma once
 // The listing run: writes the listing of a directory tree into a file, in the
-// XML form (form index 0) or the indented text form (form index 1).
+// XML form or the indented text form.
 #include "exclusion.h"
 #include "window_ops.h"
 #include "platform/ansi_string.h"
@@ -23,6 +23,10 @@ class ListingError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The two forms of a listing, by the index the main window's radio group
+// gives them; CreateList takes that index as it is.
+enum ListingFormat : int { kXmlFormat = 0, kTextFormat = 1 };
 
 // How a run ended, for a caller that wants to tell its user.
 enum class ListingOutcome {

@@ -12,13 +12,26 @@ DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysP
       displayPath_(rootText),
       levelEnds_{rootText.str().size()} {}
 
+namespace {
+
+// The line kinds the walk writes, for either form: the XML form has no
+// indentation and its close line no name.
+void DirectoryOpen(XmlWriter& xml, int, const AnsiString& name) { xml.DirectoryOpen(name); }
+void DirectoryOpen(TextWriter& text, int n, const AnsiString& name) { text.DirectoryOpen(n, name); }
+void DirectoryClose(XmlWriter& xml, int, const AnsiString&) { xml.DirectoryClose(); }
+void DirectoryClose(TextWriter& text, int n, const AnsiString& name) { text.DirectoryClose(n, name); }
+void File(XmlWriter& xml, int, const AnsiString& name) { xml.File(name); }
+void File(TextWriter& text, int n, const AnsiString& name) { text.File(n, name); }
+
+}  // namespace
+
 bool DirectoryWalk::XmlFirstEntry(TSearchRec& rec) { return Step(xml_, true, rec, 0); }
 bool DirectoryWalk::XmlNextEntry(TSearchRec& rec) { return Step(xml_, false, rec, 0); }
 bool DirectoryWalk::TextFirstEntry(TSearchRec& rec, int n) { return Step(text_, true, rec, n); }
 bool DirectoryWalk::TextNextEntry(TSearchRec& rec, int n) { return Step(text_, false, rec, n); }
 
-template <class Form>
-bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
+template <class Writer>
+bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     // A listing that can no longer be written (a full disk, a closed pipe) is
     // not worth walking on: the walk ends as if stopped, and the run reports
     // the failed write when it closes the listing.
@@ -39,7 +52,7 @@ bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
     if (rec.IsDotOrDotDot()) {
         // Nothing to write, but the pump still runs for this entry.
     } else if (rec.Attr & faDirectory) {
-        form.DirectoryOpen(n, rec.Name);
+        DirectoryOpen(writer, n, rec.Name);
         std::string& path = displayPath_.str();
         const std::size_t parentLength = path.size();
         path += rec.Name.str();
@@ -49,8 +62,8 @@ bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
         enclosing_ = &rec;
         {
             TSearchRec child;
-            if (Step(form, true, child, n + 2)) {
-                while (Step(form, false, child, n + 2)) {
+            if (Step(writer, true, child, n + 2)) {
+                while (Step(writer, false, child, n + 2)) {
                 }
             }
             FindClose(child);
@@ -58,9 +71,9 @@ bool DirectoryWalk::Step(Form& form, bool first, TSearchRec& rec, int n) {
         enclosing_ = outer;
         levelEnds_.pop_back();
         path.resize(parentLength);
-        form.DirectoryClose(n, rec.Name);
+        DirectoryClose(writer, n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
-        form.File(n, rec.Name);
+        File(writer, n, rec.Name);
     }
 
     windowOps_.PumpMessages(displayPath_);

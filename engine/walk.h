@@ -2,7 +2,7 @@
 // The recursive directory walk: one entry per step, the entry's lines written
 // at once, the message pump run after every entry. Memory is bounded by the
 // tree's depth: one search record per open directory and one display path.
-#include "listing_forms.h"
+#include "listing_writer.h"
 #include "window_ops.h"
 #include "platform/files.h"
 
@@ -15,8 +15,8 @@ public:
     // same path as the listing spells it. Both end with a separator.
     DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText);
 
-    XmlListing& Xml() { return xml_; }
-    TextListing& Text() { return text_; }
+    XmlWriter& Xml() { return xml_; }
+    TextWriter& Text() { return text_; }
 
     // The walk steps. Each lists the directory the walk is in (the root, or
     // the subdirectory a step has entered), reads one entry into rec (owned
@@ -32,16 +32,16 @@ public:
     bool Incomplete() const { return incomplete_; }
 
 private:
-    template <class Form>
-    bool Step(Form& form, bool first, TSearchRec& rec, int n);
+    template <class Writer>
+    bool Step(Writer& writer, bool first, TSearchRec& rec, int n);
     // Tells the caller that the directory being listed could not be read.
     void Report(int error, const TSearchRec& rec);
     AnsiString DisplayPath(std::size_t length) const;
 
     std::FILE* stream_;
     WindowOps& windowOps_;
-    XmlListing xml_;
-    TextListing text_;
+    XmlWriter xml_;
+    TextWriter text_;
     const SysPath& root_;
     // The record whose current entry is the directory being listed; null
     // while the root is.

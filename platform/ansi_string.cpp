@@ -6,8 +6,3 @@ AnsiString AnsiString::SubString(int index, int count) const {
     if (index > length || count < 1) return AnsiString();
     return AnsiString(s_.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count)));
 }
-
-int AnsiString::Pos(const AnsiString& sub) const {
-    const std::size_t at = s_.find(sub.s_);
-    return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
-}

@@ -1,8 +1,8 @@
 #pragma once
-// AnsiString: the 8-bit string every path, name, mask and control text travels
-// in. Positions are 1-based, as the listing rules and mask tests count them;
-// std::string underneath, reachable through str() for code that wants to reuse
-// its buffer.
+// AnsiString: the 8-bit string that names, masks, control texts and messages
+// travel in (paths travel as the system names them, see SysPath). SubString
+// counts from 1, as the platform's string does; std::string underneath,
+// reachable through str() for code that wants to reuse its buffer.
 #include <cstddef>
 #include <string>
 
@@ -11,21 +11,14 @@ public:
     AnsiString() = default;
     AnsiString(const char* text) : s_(text ? text : "") {}
     AnsiString(std::string text) : s_(std::move(text)) {}
-    AnsiString(const char* text, std::size_t length) : s_(text, length) {}
 
     int Length() const { return static_cast<int>(s_.size()); }
     bool IsEmpty() const { return s_.empty(); }
     const char* c_str() const { return s_.c_str(); }
 
-    // 1-based character access.
-    char operator[](int index) const { return s_[static_cast<std::size_t>(index - 1)]; }
-
     // Copy of count characters starting at the 1-based index. A start below 1
     // is taken as 1; a start beyond the end or a count below 1 gives empty text.
     AnsiString SubString(int index, int count) const;
-
-    // 1-based position of the first occurrence of sub, 0 when absent.
-    int Pos(const AnsiString& sub) const;
 
     AnsiString& operator+=(const AnsiString& rhs) { s_ += rhs.s_; return *this; }
     AnsiString& operator+=(char c) { s_ += c; return *this; }

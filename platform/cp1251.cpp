@@ -65,12 +65,3 @@ std::string Cp1251(const char* utf8) {
     AppendUtf8AsCp1251(out, utf8, std::strlen(utf8));
     return out;
 }
-
-std::string Cp1251ToUtf8(const std::string& cp1251) {
-    std::string out;
-    for (unsigned char b : cp1251) {
-        const char32_t cp = b < 0x80 ? b : kHighHalf[b - 0x80];
-        AppendUtf8(out, cp == 0 ? U'?' : cp);
-    }
-    return out;
-}

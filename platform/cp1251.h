@@ -10,6 +10,3 @@ void AppendUtf8AsCp1251(std::string& out, const char* utf8, std::size_t length);
 
 // The Windows-1251 bytes of a UTF-8 text (for literals kept readable in source).
 std::string Cp1251(const char* utf8);
-
-// The UTF-8 text of Windows-1251 bytes (0x98, the one unassigned byte, gives '?').
-std::string Cp1251ToUtf8(const std::string& cp1251);

@@ -6,11 +6,13 @@ cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=Release >/dev/null
+# TEMBREL_WERROR=ON (as CI sets it) makes every warning an error.
+werror="-DTEMBREL_WERROR=${TEMBREL_WERROR:-OFF}"
+cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
 cmake --build build/linux -j "$jobs"
-cmake -S . -B build/win-x64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/win-x64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
 cmake --build build/win-x64 -j "$jobs"
-cmake -S . -B build/win-x86 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/win-x86 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86.cmake -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
 cmake --build build/win-x86 -j "$jobs"
 
 # A virtual display for the Windows programs' windows.
@@ -23,7 +25,7 @@ trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null; kill ${tembrel
 
 status=0
 (cd build/linux && ctest --output-on-failure -j "$jobs") || status=1
-# Wine now and then fails to start a process at all (an internal error before
-# the program runs); a test that fails that way gets one more try.
-(cd build/win-x64 && ctest --output-on-failure -j "$jobs" --repeat until-pass:2) || status=1
+# Wine now and then fails to start a process at all; only a test that failed
+# that way gets one more try.
+sh scripts/ctest-wine.sh build/win-x64 "$jobs" || status=1
 exit $status

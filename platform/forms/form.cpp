@@ -29,9 +29,15 @@ void ReadProperties(TComponent& target, const FormObject& object, const std::str
 }  // namespace
 
 TForm::~TForm() {
-    if (handle_ != nullptr) SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    // What the window is sent while it goes must not reach a form whose
+    // components are gone: it is let go of first, then destroyed.
+    const HWND window = handle_;
+    if (window != nullptr) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        handle_ = nullptr;
+    }
     DestroyComponents();
-    if (handle_ != nullptr) DestroyWindow(handle_);
+    if (window != nullptr) DestroyWindow(window);
     if (font_ != nullptr) DeleteObject(font_);
 }
 
@@ -139,10 +145,13 @@ void TForm::CreateWindowAndControls() {
     // taskbar button of their own.
     TForm* mainForm = Application->MainForm();
     HWND owner = mainForm != nullptr && mainForm != this ? mainForm->Handle() : nullptr;
-    CreateWindowExW(0, className.c_str(), caption_.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    frame.right - frame.left, frame.bottom - frame.top, owner, nullptr, GetModuleHandleW(nullptr),
-                    this);
-    if (handle_ == nullptr) throw Exception(std::string("Error creating window ") + ClassName());
+    // The window procedure stores the handle at WM_NCCREATE; the result says
+    // whether the window came to be at all.
+    const HWND created = CreateWindowExW(0, className.c_str(), caption_.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                         frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                                         GetModuleHandleW(nullptr), this);
+    if (created == nullptr || handle_ != created)
+        throw Exception(std::string("Error creating window ") + ClassName());
 
     font_ = CreateFontW(fontHeight_, 0, 0, 0, fontWeight_, fontItalic_, fontUnderline_, fontStrikeOut_,
                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -228,9 +237,20 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (HIWORD(wParam) == 0) OnActivate(LOWORD(wParam));  // not while minimised
             return 0;
+        case WM_NCDESTROY:
+            return OnNcDestroy(wParam, lParam);
         default:
             return DefWindowProcW(handle_, message, wParam, lParam);
     }
+}
+
+// The window's last message: the form lets go of it, so nothing later can
+// reach the form through a handle that is gone.
+LRESULT TForm::OnNcDestroy(WPARAM wParam, LPARAM lParam) {
+    const HWND window = handle_;
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    handle_ = nullptr;
+    return DefWindowProcW(window, WM_NCDESTROY, wParam, lParam);
 }
 
 void TForm::OnCommand(int code, HWND control) {

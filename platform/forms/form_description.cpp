@@ -139,9 +139,9 @@ private:
     void ReadCodePoint() {
         ++pos_;
         if (pos_ >= text_.size() || !IsDigit(text_[pos_])) throw FormDescriptionError(line_, "'#' needs a decimal code point");
-        unsigned long value = 0;
+        char32_t value = 0;
         while (pos_ < text_.size() && IsDigit(text_[pos_])) {
-            value = value * 10 + static_cast<unsigned long>(text_[pos_] - '0');
+            value = value * 10 + static_cast<char32_t>(text_[pos_] - '0');
             if (value > 0x10FFFF) throw FormDescriptionError(line_, "code point out of range");
             ++pos_;
         }

@@ -13,8 +13,6 @@ public:
     ~TWinControl() override;
 
     HWND Handle() const { return handle_; }
-    int Left() const { return left_; }
-    int Top() const { return top_; }
     int TabOrder() const { return tabOrder_; }  // -1: not in the tab order
     // Whether the control can take the focus from the keyboard.
     virtual bool TabStop() const { return false; }

@@ -12,7 +12,7 @@ TempTree MixedTree() {
 
 struct OptionCase {
     std::vector<std::string> options;
-    Form form;
+    ListingFormat form;
     bool dirsOnly;
     std::vector<std::string> masks;
 };
@@ -21,17 +21,17 @@ class CliListing : public CliTest {};
 
 TEST_F(CliListing, WritesWhatTheEngineWritesForTheSameInputs) {
     const TempTree tree = MixedTree();
-    const std::vector<std::string> defaults = kDefaultMasks;
+    const std::vector<std::string> defaults = DefaultMasks();
     const OptionCase cases[] = {
-        {{}, kText, false, defaults},
-        {{"--format", "xml"}, kXml, false, defaults},
-        {{"--format=text", "--dirs-only"}, kText, true, defaults},
-        {{"--dirs-only", "--format", "xml"}, kXml, true, defaults},
-        {{"--no-default-excludes"}, kText, false, {}},
-        {{"--exclude", "log", "--format", "xml"}, kXml, false, {"BAK", "TMP", "TDS", "~*", "log"}},
-        {{"--no-default-excludes", "--exclude", "md", "--exclude", "L?g"}, kText, false, {"md", "L?g"}},
-        {{"--exclude=txt", "--no-default-excludes", "--format=xml"}, kXml, false, {"txt"}},
-        {{"--exclude", "*", "--"}, kText, false, {"BAK", "TMP", "TDS", "~*", "*"}},
+        {{}, kTextFormat, false, defaults},
+        {{"--format", "xml"}, kXmlFormat, false, defaults},
+        {{"--format=text", "--dirs-only"}, kTextFormat, true, defaults},
+        {{"--dirs-only", "--format", "xml"}, kXmlFormat, true, defaults},
+        {{"--no-default-excludes"}, kTextFormat, false, {}},
+        {{"--exclude", "log", "--format", "xml"}, kXmlFormat, false, DefaultMasks({"log"})},
+        {{"--no-default-excludes", "--exclude", "md", "--exclude", "L?g"}, kTextFormat, false, {"md", "L?g"}},
+        {{"--exclude=txt", "--no-default-excludes", "--format=xml"}, kXmlFormat, false, {"txt"}},
+        {{"--exclude", "*", "--"}, kTextFormat, false, DefaultMasks({"*"})},
     };
     const SysPath output = scratch.Path("cli.out");
     for (const OptionCase& c : cases) {
@@ -68,7 +68,7 @@ TEST_F(CliListing, ReplacesAnExistingOutputFile) {
     WriteFile(output, std::string(100000, 'x'));
     const CliResult result = RunCli({Arg(tree.Root()), Arg(output)});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(ReadFile(output), EngineListing(tree.Root(), kText, false, kDefaultMasks));
+    EXPECT_EQ(ReadFile(output), EngineListing(tree.Root(), kTextFormat, false, DefaultMasks()));
 }
 
 // Names that a code page would turn into a look-alike (é, CJK) reach the
@@ -86,7 +86,7 @@ TEST_F(CliListing, PathsAreUsedByTheirRealNames) {
         const CliResult result = RunCli({Arg(tree.Path(c.directory)), Arg(scratch.Path(c.output))});
         EXPECT_EQ(result.exitCode, 0) << c.directory << result.err;
         EXPECT_EQ(result.err, "") << c.directory;
-        EXPECT_EQ(ReadFile(scratch.Path(c.output)), EngineListing(tree.Path(c.directory), kText, false, kDefaultMasks))
+        EXPECT_EQ(ReadFile(scratch.Path(c.output)), EngineListing(tree.Path(c.directory), kTextFormat, false, DefaultMasks()))
             << c.directory;
     }
     EXPECT_NE(ReadFile(scratch.Path("résumé.txt")).find("accent.txt"), std::string::npos);

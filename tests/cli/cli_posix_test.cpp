@@ -115,9 +115,9 @@ int FileLines(const std::string& listing) {
     return files;
 }
 
-// A real XML parser's verdict, when one is installed.
+// A real XML parser's verdict; without one the test says it was skipped.
 void ExpectWellFormedXml(const std::string& xml, const TempTree& scratch) {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return;
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     const SysPath file = scratch.Path("stopped.xml");
     WriteFile(file, xml);
     EXPECT_EQ(std::system(("xmllint --noout '" + file.native() + "'").c_str()), 0);
@@ -168,10 +168,10 @@ TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
         {{SIGINT, SIGTERM}, 130},
     };
     for (const SignalCase& c : cases) {
-        for (const Form form : {kXml, kText}) {
+        for (const ListingFormat form : {kXmlFormat, kTextFormat}) {
             const std::string err = scratch.Path("stopped.stderr").native();
             const HeldLister lister =
-                StartHeld({"--format", form == kXml ? "xml" : "text", Arg(tree.Root()), "-"}, err, nullptr);
+                StartHeld({"--format", form == kXmlFormat ? "xml" : "text", Arg(tree.Root()), "-"}, err, nullptr);
             ASSERT_GE(lister.pid, 0);
             // Output shows the walk has begun (and the handler is in place);
             // the unread pipe then holds the child until the signals have
@@ -191,7 +191,7 @@ TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
             EXPECT_EQ(CheckListingShape(listing, form), "") << shown;
             EXPECT_GT(files, 0) << shown;
             EXPECT_LT(files, kFiles) << shown;
-            if (form == kXml) ExpectWellFormedXml(listing, scratch);
+            if (form == kXmlFormat) ExpectWellFormedXml(listing, scratch);
         }
     }
 }
@@ -256,7 +256,7 @@ TEST_F(CliPosix, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
     EXPECT_EQ(RunLimited("ulimit -n 256", {Arg(tree.Root()), Arg(output)}, scratch, err), 0) << ReadFile(err);
     EXPECT_EQ(ReadFile(err), "");
     const std::string listing = ReadFile(output);
-    EXPECT_EQ(CheckListingShape(listing, kText), "");
+    EXPECT_EQ(CheckListingShape(listing, kTextFormat), "");
     EXPECT_EQ(ListingLines(listing).size(), 2u * kLevels + 3);
     EXPECT_NE(listing.find(std::string(2 * (kLevels + 1), ' ') + W("файл \"bottom.txt\"")), std::string::npos);
     RemoveChain(tree);
@@ -272,7 +272,7 @@ TEST_F(CliPosix, TreeDeeperThanTheStackAllowsIsCutAndReported) {
     EXPECT_EQ(RunLimited("ulimit -s 256", {Arg(tree.Root()), Arg(output)}, scratch, err), 3) << ReadFile(err);
     const std::string line = OnlyLine(ReadFile(err));
     EXPECT_NE(line.find("levels deep, too deep for the walk; not listed"), std::string::npos) << line.substr(0, 200);
-    EXPECT_EQ(CheckListingShape(ReadFile(output), kText), "");
+    EXPECT_EQ(CheckListingShape(ReadFile(output), kTextFormat), "");
     RemoveChain(tree);
 }
 
@@ -316,7 +316,7 @@ TEST_F(CliPosix, UnreadableDirectoriesAndLoopsAreNamedWithExitStatus3) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(lines, expected);
         const std::string listing = ReadFile(out);
-        EXPECT_EQ(CheckListingShape(listing, kText), "") << listing;
+        EXPECT_EQ(CheckListingShape(listing, kTextFormat), "") << listing;
         if (!c.listing.empty()) EXPECT_EQ(listing, c.listing);
         else EXPECT_NE(listing.find(TextDir(2, "locked") + TextDirEnd(2, "locked")), std::string::npos) << listing;
     }
@@ -341,7 +341,7 @@ TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {
     close(lister.terminal);
 
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(CheckListingShape(listing, kXml), "");
+    EXPECT_EQ(CheckListingShape(listing, kXmlFormat), "");
     EXPECT_EQ(FileLines(listing), kFiles);
     // "\r<count> entries  <directory>" and the erase, each line within the width.
     EXPECT_TRUE(StartsWith(shown, "\r")) << shown;

@@ -3,8 +3,6 @@
 #include "process.h"
 #include "tests/support/recording_ops.h"
 
-const std::vector<std::string> kDefaultMasks = {"BAK", "TMP", "TDS", "~*"};
-
 void CliTest::SetUp() {
     StopRequested = false;
     DirsOnly = false;
@@ -24,7 +22,7 @@ CliResult CliTest::RunCli(const std::vector<std::string>& args, const SysPath& s
     return result;
 }
 
-std::string CliTest::EngineListing(const SysPath& directory, Form form, bool dirsOnly,
+std::string CliTest::EngineListing(const SysPath& directory, ListingFormat form, bool dirsOnly,
                                    const std::vector<std::string>& masks) {
     TStringList list;
     for (const std::string& mask : masks) list.Add(mask);

@@ -2,14 +2,13 @@
 // Runs the real tembrel-list program and, for comparison, the listing engine
 // itself on the same trees.
 #include "engine/listing.h"
+#include "tests/support/default_masks.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-enum Form { kXml = 0, kText = 1 };
 
 struct CliResult {
     int exitCode;
@@ -28,7 +27,7 @@ protected:
     CliResult RunCli(const std::vector<std::string>& args, const SysPath& stdoutPath = SysPath());
 
     // What the engine itself writes for directory with these inputs and masks.
-    std::string EngineListing(const SysPath& directory, Form form, bool dirsOnly,
+    std::string EngineListing(const SysPath& directory, ListingFormat form, bool dirsOnly,
                               const std::vector<std::string>& masks);
 
     // Where the tests keep their outputs, outside the listed trees.
@@ -38,8 +37,6 @@ protected:
 // The text of a stderr that holds exactly one line, without its line end;
 // otherwise a description of what it holds instead, so a failure shows it.
 std::string OnlyLine(const std::string& err);
-
-extern const std::vector<std::string> kDefaultMasks;
 
 // A path as a command-line argument of RunCli.
 inline std::string Arg(const SysPath& path) { return path.u8string(); }

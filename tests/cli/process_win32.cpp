@@ -2,31 +2,13 @@
 // handles as the child's standard streams. Arguments are UTF-8, so any name
 // reaches the child exactly.
 #include "process.h"
+#include "tests/support/host_path.h"
 
 #include <windows.h>
 
 #include <stdexcept>
 
 namespace {
-
-// Quotes one argument so that the C runtime's command-line parser gives it
-// back unchanged: backslashes are literal unless they precede a quote.
-std::wstring Quoted(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
 
 std::wstring Wide(const std::string& utf8) { return SysPath(std::filesystem::u8path(utf8)).native(); }
 
@@ -52,8 +34,8 @@ private:
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args, const SysPath& stdoutPath,
                const SysPath& stderrPath) {
-    std::wstring commandLine = Quoted(Wide(program));
-    for (const std::string& arg : args) commandLine += L" " + Quoted(Wide(arg));
+    std::wstring commandLine = QuoteArgument(Wide(program));
+    for (const std::string& arg : args) commandLine += L" " + QuoteArgument(Wide(arg));
 
     InheritedFile input(L"NUL", GENERIC_READ, OPEN_EXISTING);
     InheritedFile output(stdoutPath, GENERIC_WRITE, CREATE_ALWAYS);

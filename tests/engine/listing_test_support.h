@@ -3,12 +3,11 @@
 #include "engine/listing.h"
 #include "tests/support/recording_ops.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/default_masks.h"
 #include "tests/support/listing_lines.h"
 #include "tests/support/listing_shape.h"
 
 #include <gtest/gtest.h>
-
-enum Form { kXml = 0, kText = 1 };
 
 class ListingTest : public ::testing::Test {
 protected:
@@ -21,7 +20,7 @@ protected:
 
     // The listing of root in the given form, written to a file outside the
     // tree; outcome tells how the run ended.
-    std::string List(const SysPath& root, Form form, bool dirsOnly = false) {
+    std::string List(const SysPath& root, ListingFormat form, bool dirsOnly = false) {
         const SysPath output = scratch.Path("listing.out");
         outcome = CreateList(root, output, form, dirsOnly, ops);
         return ReadFile(output);
@@ -29,7 +28,7 @@ protected:
 
     ListingOutcome outcome = ListingOutcome::kRefused;
 
-    TStringList masks{"BAK", "TMP", "TDS", "~*"};
+    TStringList masks = DefaultMaskList();
     RecordingOps ops;
     TempTree scratch;
 };

@@ -2,6 +2,7 @@
 // UTF-16 name, however the ANSI code page shows it in the listing, and paths
 // beyond MAX_PATH are walked like any other.
 #include "listing_test_support.h"
+#include "tests/support/host_path.h"
 
 #include <windows.h>
 
@@ -32,8 +33,8 @@ TEST_F(UnicodeNames, EveryDirectoryIsWalkedByItsRealName) {
     MakeDirectoryWithFile(tree.Path("café"), L"accent.txt");
     MakeDirectoryWithFile(tree.Path("cafe"), L"plain.txt");
     MakeDirectoryWithFile(tree.Path("\uFF0E\uFF0E"), L"dots.txt");
-    const std::string listing = List(tree.Root(), kText);
-    EXPECT_EQ(CheckListingShape(listing, kText), "");
+    const std::string listing = List(tree.Root(), kTextFormat);
+    EXPECT_EQ(CheckListingShape(listing, kTextFormat), "");
     const std::string expected[] = {
         TextDir(2, "??") + TextFile(4, "japan.txt") + TextDirEnd(2, "??"),
         TextDir(2, "??") + TextFile(4, "china.txt") + TextDirEnd(2, "??"),
@@ -53,7 +54,7 @@ TEST_F(UnicodeNames, RootAndOutputAreUsedByTheirRealNames) {
     const SysPath lookAlike = scratch.Path("resume.txt");
     WriteFile(lookAlike, "kept");
     for (const char* output : {"résumé.txt", "出力.txt"}) {
-        CreateList(tree.Path("café"), scratch.Path(output), kText, false, ops);
+        CreateList(tree.Path("café"), scratch.Path(output), kTextFormat, false, ops);
         const std::string label = tree.Label().str() + "\\cafe";
         EXPECT_EQ(ReadFile(scratch.Path(output)), TextHead(label) + TextFile(2, "accent.txt") + TextTail(label))
             << output;
@@ -64,13 +65,9 @@ TEST_F(UnicodeNames, RootAndOutputAreUsedByTheirRealNames) {
 TEST_F(UnicodeNames, NameTheCodePageHoldsIsUsedAsItIs) {
     TempTree tree = MakeTree({"Длинное имя каталога/внутри.txt"});
     const std::string label = tree.Label().str();
-    EXPECT_EQ(List(tree.Root(), kXml), XmlHead(label) + XmlDir(W("Длинное имя каталога")) +
+    EXPECT_EQ(List(tree.Root(), kXmlFormat), XmlHead(label) + XmlDir(W("Длинное имя каталога")) +
                                            XmlFile(W("внутри.txt")) + XmlDirEnd() + XmlTail());
 }
-
-}  // namespace
-
-namespace {
 
 using LongPaths = ListingTest;
 
@@ -92,11 +89,11 @@ TEST_F(LongPaths, PathsBeyondMaxPathAreListedInFull) {
     for (int level = 0; level < 8; ++level) expected += TextDir(2 + 2 * level, name);
     expected += TextDir(18, "last") + TextFile(20, "deepest.txt") + TextDirEnd(18, "last");
     for (int level = 7; level >= 0; --level) expected += TextDirEnd(2 + 2 * level, name);
-    EXPECT_EQ(List(tree.Root(), kText), expected + TextTail(label));
+    EXPECT_EQ(List(tree.Root(), kTextFormat), expected + TextTail(label));
     EXPECT_EQ(outcome, ListingOutcome::kDone);
 
     const SysPath deepOutput = dir / L"listing.txt";
-    CreateList(dir / L"last", deepOutput, kXml, false, ops);
+    CreateList(dir / L"last", deepOutput, kXmlFormat, false, ops);
     const std::string deepLabel = ListingText(dir / L"last").str();
     EXPECT_EQ(ReadFile(L"\\\\?\\" + deepOutput.native()),
               XmlHead(deepLabel) + XmlFile("deepest.txt") + XmlTail());
@@ -104,16 +101,15 @@ TEST_F(LongPaths, PathsBeyondMaxPathAreListedInFull) {
 
 // Links made on the host's side (Wine shows them as reparse points):
 // a/up1 and a/up2 lead to "..", a/sub/top to the tree itself.
-TEST_F(ListingTest, LinkBackUpTheTreeIsListedEmptyAndReported) {
+using WindowsLinks = ListingTest;
+
+TEST_F(WindowsLinks, LinkBackUpTheTreeIsListedEmptyAndReported) {
     const char* hostPath = std::getenv("TEMBREL_LINK_TREE");
     if (!hostPath) GTEST_SKIP() << "no tree of links made for this run";
-    // The host's / is drive Z:.
-    std::wstring hostTree = L"Z:" + SysPath(hostPath).native();
-    for (wchar_t& c : hostTree)
-        if (c == L'/') c = L'\\';
-    const SysPath root = IncludeTrailingPathDelimiter(SysPath(hostTree));
-    const std::string listing = List(root, kText);
-    EXPECT_EQ(CheckListingShape(listing, kText), "");
+    const SysPath hostTree = WindowsPath(hostPath);
+    const SysPath root = IncludeTrailingPathDelimiter(hostTree);
+    const std::string listing = List(root, kTextFormat);
+    EXPECT_EQ(CheckListingShape(listing, kTextFormat), "");
     for (const char* link : {"up1", "up2"})
         EXPECT_NE(listing.find(TextDir(4, link) + TextDirEnd(4, link)), std::string::npos) << link << listing;
     EXPECT_NE(listing.find(TextDir(6, "top") + TextDirEnd(6, "top")), std::string::npos) << listing;
@@ -125,7 +121,7 @@ TEST_F(ListingTest, LinkBackUpTheTreeIsListedEmptyAndReported) {
         EXPECT_EQ(loop.error, kFindLoop) << loop.path.str();
         reported[loop.path.str()] = loop.loopTarget.str();
     }
-    const std::string label = ListingText(SysPath(hostTree)).str();
+    const std::string label = ListingText(hostTree).str();
     EXPECT_EQ(reported, (std::map<std::string, std::string>{{label + "\\a\\up1", label},
                                                             {label + "\\a\\up2", label},
                                                             {label + "\\a\\sub\\top", label}}));

@@ -23,7 +23,7 @@ TEST_F(ListingRun, RefusedInputsWriteNothingAndCallNoWindowOperation) {
         {tree.Root(), ""},                  // no output path
     };
     for (const auto& inputs : refused) {
-        EXPECT_EQ(CreateList(inputs[0], inputs[1], kText, true, ops), ListingOutcome::kRefused) << inputs[0];
+        EXPECT_EQ(CreateList(inputs[0], inputs[1], kTextFormat, true, ops), ListingOutcome::kRefused) << inputs[0];
         EXPECT_TRUE(ops.calls.empty()) << inputs[0];
         EXPECT_EQ(ops.pumps, 0);
     }
@@ -45,7 +45,7 @@ TEST_F(ListingRun, FormIndexOtherThanXmlOrTextOpensAndClosesTheWindowsOnly) {
 
 TEST_F(ListingRun, ShowsProgressAndPumpsOncePerEntry) {
     TempTree tree = MakeTree({"a/1.txt", "a/2.BAK", "b/"});
-    const std::string listing = List(tree.Root(), kXml);
+    const std::string listing = List(tree.Root(), kXmlFormat);
     EXPECT_EQ(ops.calls, kFullRun);
     // Every entry read pumps, "." and ".." and excluded files included:
     // root (., .., a, b), a (., .., 1.txt, 2.BAK), b (., ..).
@@ -56,20 +56,20 @@ TEST_F(ListingRun, ReplacesAnExistingListing) {
     TempTree tree;
     const SysPath output = scratch.Path("out.txt");
     WriteFile(output, std::string(10000, 'x'));
-    CreateList(tree.Root(), output, kText, false, ops);
+    CreateList(tree.Root(), output, kTextFormat, false, ops);
     EXPECT_EQ(ReadFile(output), TextHead(tree.Label().str()) + TextTail(tree.Label().str()));
 }
 
 TEST_F(ListingRun, DirectoryTextWithoutTrailingSeparatorGetsOne) {
     TempTree tree = MakeTree({"sub/f.txt"});
-    EXPECT_EQ(List(tree.Dir(), kText), List(tree.Root(), kText));
+    EXPECT_EQ(List(tree.Dir(), kTextFormat), List(tree.Root(), kTextFormat));
 }
 
 TEST_F(ListingRun, OutputThatCannotBeCreatedIsReportedAndTheWindowsComeBack) {
     TempTree tree = MakeTree({"a.txt"});
     const SysPath output = scratch.Path("no-such-dir/out.txt");
     try {
-        CreateList(tree.Root(), output, kXml, false, ops);
+        CreateList(tree.Root(), output, kXmlFormat, false, ops);
         FAIL() << "no error reported";
     } catch (const ListingError& error) {
         EXPECT_NE(std::string(error.what()).find(ListingText(output).str()), std::string::npos) << error.what();
@@ -84,14 +84,29 @@ TEST_F(ListingRun, ErrorInMidRunClosesTheListingAndRestoresTheWindows) {
     ops.onPump = [this](const AnsiString&) {
         if (ops.pumps == 3) throw std::runtime_error("platform failure");
     };
-    EXPECT_THROW(CreateList(tree.Root(), output, kXml, false, ops), std::runtime_error);
+    EXPECT_THROW(CreateList(tree.Root(), output, kXmlFormat, false, ops), std::runtime_error);
     EXPECT_EQ(ops.calls, kFullRun);
     // The stream was closed, so what was written before the error is on disk.
     EXPECT_EQ(ReadFile(output).rfind(XmlHead(tree.Label().str()), 0), 0u);
 
     // And the next run works normally.
     ops.onPump = nullptr;
-    EXPECT_EQ(CheckListingShape(List(tree.Root(), kXml), kXml), "");
+    EXPECT_EQ(CheckListingShape(List(tree.Root(), kXmlFormat), kXmlFormat), "");
+}
+
+// A window operation that fails as the run starts still leaves the progress
+// window closed and the commands enabled.
+TEST_F(ListingRun, FailureToDisableTheCommandsStillClosesTheProgressWindow) {
+    struct FailingOps : RecordingOps {
+        void SetCommandsEnabled(bool enabled) override {
+            RecordingOps::SetCommandsEnabled(enabled);
+            if (!enabled) throw std::runtime_error("cannot disable");
+        }
+    } failing;
+    TempTree tree = MakeTree({"a.txt"});
+    EXPECT_THROW(CreateList(tree.Root(), scratch.Path("out.txt"), kTextFormat, false, failing), std::runtime_error);
+    EXPECT_EQ(failing.calls, (Calls{"show", "disable", "enable", "close"}));
+    EXPECT_FALSE(FileExists(scratch.Path("out.txt")));
 }
 
 TEST_F(ListingRun, DriveRootLabelIsThePathWithoutItsSeparator) {
@@ -102,7 +117,7 @@ TEST_F(ListingRun, DriveRootLabelIsThePathWithoutItsSeparator) {
     const std::size_t end = temp.find(PathDelim);
     ops.onPump = [](const AnsiString&) { StopRequested = true; };
     const std::string label = temp.substr(0, end);
-    const std::string listing = List(root, kText);
+    const std::string listing = List(root, kTextFormat);
     EXPECT_EQ(listing.rfind(TextHead(label), 0), 0u);
     EXPECT_EQ(listing.substr(listing.size() - TextTail(label).size()), TextTail(label));
 }

@@ -12,18 +12,18 @@ protected:
 
 // A stopped listing is the full listing up to the stop, then only the lines
 // that close what was open.
-void ExpectFullListingCutShort(const std::string& stopped, const std::string& full, Form form) {
+void ExpectFullListingCutShort(const std::string& stopped, const std::string& full, ListingFormat form) {
     const std::vector<std::string> s = ListingLines(stopped);
     const std::vector<std::string> f = ListingLines(full);
     std::size_t common = 0;
     while (common < s.size() && common < f.size() && s[common] == f[common]) ++common;
-    const std::string closing = form == kXml ? W("</папка>") : W("} // директория ");
+    const std::string closing = form == kXmlFormat ? W("</папка>") : W("} // директория ");
     for (std::size_t i = common; i + 1 < s.size(); ++i)
         EXPECT_NE(s[i].find(closing), std::string::npos) << "line " << i + 1 << " is not a closing line: " << s[i];
 }
 
 TEST_F(Stop, AfterKEntriesGivesACompleteStructureAndTheNextRunListsInFull) {
-    for (Form form : {kXml, kText}) {
+    for (ListingFormat form : {kXmlFormat, kTextFormat}) {
         ops.onPump = nullptr;
         const std::string full = List(tree.Root(), form);
         ASSERT_EQ(CheckListingShape(full, form), "");
@@ -47,12 +47,14 @@ TEST_F(Stop, AfterKEntriesGivesACompleteStructureAndTheNextRunListsInFull) {
 TEST_F(Stop, StopAtTheFirstEntryLeavesTheFramingLines) {
     TempTree one = MakeTree({"d/f.txt"});
     ops.onPump = [](const AnsiString&) { StopRequested = true; };
-    const std::string stopped = List(one.Root(), kXml);
-    EXPECT_EQ(CheckListingShape(stopped, kXml), "");
+    const std::string stopped = List(one.Root(), kXmlFormat);
+    EXPECT_EQ(CheckListingShape(stopped, kXmlFormat), "");
     EXPECT_EQ(ops.pumps, 1);
 }
 
-TEST_F(ListingTest, MaskAddedDuringTheWalkCountsFromTheNextFile) {
+using MaskEdits = ListingTest;
+
+TEST_F(MaskEdits, MaskAddedDuringTheWalkCountsFromTheNextFile) {
     TempTree tree = MakeTree({"a/1.txt", "b/2.txt"});
     const std::string first = FirstInEnumerationOrder(tree.Root(), "a", "b");
     const std::string second = first == "a" ? "b" : "a";
@@ -65,14 +67,10 @@ TEST_F(ListingTest, MaskAddedDuringTheWalkCountsFromTheNextFile) {
         else if (inSubdirectory && masks.Count() == 4) masks.Add("txt");
     };
     const std::string label = tree.Label().str();
-    EXPECT_EQ(List(tree.Root(), kText), TextHead(label) + TextDir(2, first) + TextFile(4, firstFile) +
+    EXPECT_EQ(List(tree.Root(), kTextFormat), TextHead(label) + TextDir(2, first) + TextFile(4, firstFile) +
                                             TextDirEnd(2, first) + TextDir(2, second) + TextDirEnd(2, second) +
                                             TextTail(label));
 }
-
-}  // namespace
-
-namespace {
 
 // A directory entry pumps once its whole subtree and its close line are
 // written, stopped or not: a stop three levels down gives exactly one more
@@ -85,9 +83,9 @@ TEST_F(Stop, EachOpenDirectoryPumpsOnceMoreAsTheWalkUnwinds) {
         if (StopRequested) ++pumpsAfterStop;
         else if (directory == innermost) StopRequested = true, pumpsAfterStop = 0;
     };
-    const std::string listing = List(deep.Root(), kText);
+    const std::string listing = List(deep.Root(), kTextFormat);
     EXPECT_EQ(pumpsAfterStop, 3);
-    EXPECT_EQ(CheckListingShape(listing, kText), "");
+    EXPECT_EQ(CheckListingShape(listing, kTextFormat), "");
     EXPECT_NE(listing.find(TextDir(6, "c")), std::string::npos);
 }
 

@@ -1,5 +1,6 @@
 // The reader of stored window descriptions: what a description can say, and
 // the line numbers of what it cannot.
+#include "engine/exclusion.h"
 #include "platform/forms/form_description.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,21 @@ TEST(FormDescription, ReadsTheProgramsWindows) {
         for (const FormObject& child : form.children) names.push_back(child.name);
         EXPECT_EQ(names, c.components) << c.file;
     }
+}
+
+// The mask list the window shows at start is the one the engine and the
+// command line start from.
+TEST(FormDescription, MainWindowStartsWithTheDefaultMasks) {
+    std::ifstream file(std::string(TEMBREL_RESOURCES_DIR) + "/main_window.form", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const FormObject form = ParseFormDescription(text.str());
+    std::vector<std::string> shown;
+    for (const FormObject& child : form.children)
+        if (child.name == "ListBox1")
+            for (const FormProperty& property : child.properties)
+                if (property.name == "Items.Strings") shown = property.value.items;
+    EXPECT_EQ(shown, std::vector<std::string>(std::begin(kDefaultMasks), std::end(kDefaultMasks)));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "built_programs.h"
 
-#include "host_path.h"
+#include "tests/support/host_path.h"
 
 #include <windows.h>
 

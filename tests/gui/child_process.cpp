@@ -1,6 +1,6 @@
 #include "child_process.h"
 
-#include "host_path.h"
+#include "tests/support/host_path.h"
 
 #include <stdexcept>
 

@@ -2,14 +2,14 @@
 
 #include "built_programs.h"
 #include "child_process.h"
-#include "host_path.h"
+#include "tests/support/host_path.h"
 #include "tests/support/temp_tree.h"
 
 #include <stdexcept>
 
-std::string CliListing(const SysPath& directory, const SysPath& output, int formIndex, bool dirsOnly,
+std::string CliListing(const SysPath& directory, const SysPath& output, ListingFormat format, bool dirsOnly,
                        const std::vector<std::wstring>& moreOptions) {
-    std::vector<std::wstring> arguments = {L"--format", formIndex == 0 ? L"xml" : L"text"};
+    std::vector<std::wstring> arguments = {L"--format", format == kXmlFormat ? L"xml" : L"text"};
     if (dirsOnly) arguments.push_back(L"--dirs-only");
     arguments.insert(arguments.end(), moreOptions.begin(), moreOptions.end());
     arguments.push_back(directory.native());

@@ -1,6 +1,6 @@
 // The main window's two dialogs: the folder dialog behind the first "..."
 // and the save dialog behind the second, answered as a person would.
-#include "host_path.h"
+#include "tests/support/host_path.h"
 #include "tembrel_app.h"
 #include "tests/support/temp_tree.h"
 #include "wait_until.h"
@@ -27,7 +27,7 @@ std::vector<std::wstring> FilterEntries(HWND dialog) {
     std::vector<std::wstring> entries;
     HWND list = FilterList(dialog);
     const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
+    for (WPARAM i = 0; i < static_cast<WPARAM>(count); ++i) {
         std::wstring entry(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
         entry.resize(static_cast<size_t>(SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry.data()))));
         entries.push_back(entry);
@@ -41,7 +41,7 @@ int ChosenFilter(HWND dialog) { return static_cast<int>(SendMessageW(FilterList(
 void ChooseFilter(HWND dialog, int index) {
     HWND list = FilterList(dialog);
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    for (WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+    for (WORD code : {WORD{CBN_SELCHANGE}, WORD{CBN_SELENDOK}})
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, code), reinterpret_cast<LPARAM>(list));
 }
 

@@ -32,6 +32,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"CloseMessage", [](TembrelApp& app) { PostClose(app.Main()); }},
                       ExitCase{"CloseBoxCommand",
                                [](TembrelApp& app) { PostMessageW(app.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); }}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ExitCase>& param) { return param.param.name; });
 
 }  // namespace

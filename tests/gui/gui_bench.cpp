@@ -5,7 +5,7 @@
 //   gui_bench DIRECTORY WORK_DIRECTORY
 #include "built_programs.h"
 #include "child_process.h"
-#include "host_path.h"
+#include "tests/support/host_path.h"
 #include "tembrel_app.h"
 #include "tests/support/temp_tree.h"
 #include "wait_until.h"
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < rounds; ++i) cli.push_back(TimeCli(tree, work / L"cli.txt"));
 
     TembrelApp app;
-    app.PrepareRun(tree, work / L"gui.txt", 1, false);
+    app.PrepareRun(tree, work / L"gui.txt", kTextFormat, false);
     for (int i = 0; i < rounds; ++i) {
         const Clock::time_point start = Clock::now();
         app.RunAndWait();
@@ -85,7 +85,7 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < 10; ++i) {
         PostClick(create);
         if (!WaitUntil([&] { return IsWindowVisible(app.Progress()) != FALSE; })) return 1;
-        Sleep(100 + 30 * i);  // stop at different depths of the walk
+        Sleep(static_cast<DWORD>(100 + 30 * i));  // stop at different depths of the walk
         const Clock::time_point start = Clock::now();
         PostClick(stopButton);
         hidden.push_back(MillisecondsUntil(start, [&] { return !IsWindowVisible(app.Progress()); }));

@@ -1,7 +1,7 @@
 // Full runs from the main window: the file written is exactly what the
 // command-line lister writes for the same tree and choices.
 #include "cli_reference.h"
-#include "host_path.h"
+#include "tests/support/host_path.h"
 #include "tembrel_app.h"
 #include "tests/support/temp_tree.h"
 #include "wait_until.h"
@@ -26,7 +26,7 @@ void ExpectIdleAfterRun(TembrelApp& app) {
 
 struct RunCase {
     const char* name;
-    int formIndex;
+    ListingFormat format;
     bool dirsOnly;
     bool editMasks;  // "-" on TMP and "+" with log before the run
 };
@@ -51,11 +51,11 @@ TEST_P(FullRun, WritesWhatTheCommandLineListerWrites) {
                  L"--exclude", L"~*", L"--exclude", L"log"};
     }
     const SysPath output = outputs.Path("gui.out");
-    app.PrepareRun(tree.Root(), output, run.formIndex, run.dirsOnly);
+    app.PrepareRun(tree.Root(), output, run.format, run.dirsOnly);
     app.RunAndWait();
 
     const std::string expected =
-        CliListing(tree.Root(), outputs.Path("cli.out"), run.formIndex, run.dirsOnly, masks);
+        CliListing(tree.Root(), outputs.Path("cli.out"), run.format, run.dirsOnly, masks);
     EXPECT_EQ(ReadFile(output), expected);
     // The reference itself honours the choices.
     const auto lists = [&](const std::string& name) { return expected.find(name) != std::string::npos; };
@@ -67,12 +67,12 @@ TEST_P(FullRun, WritesWhatTheCommandLineListerWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachChoice, FullRun,
-                         ::testing::Values(RunCase{"Xml", 0, false, false}, RunCase{"Text", 1, false, false},
-                                           RunCase{"XmlDirectoriesOnly", 0, true, false},
-                                           RunCase{"TextDirectoriesOnly", 1, true, false},
-                                           RunCase{"TextWithEditedMasks", 1, false, true},
-                                           RunCase{"XmlWithEditedMasks", 0, false, true}),
-                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+                         ::testing::Values(RunCase{"Xml", kXmlFormat, false, false}, RunCase{"Text", kTextFormat, false, false},
+                                           RunCase{"XmlDirectoriesOnly", kXmlFormat, true, false},
+                                           RunCase{"TextDirectoriesOnly", kTextFormat, true, false},
+                                           RunCase{"TextWithEditedMasks", kTextFormat, false, true},
+                                           RunCase{"XmlWithEditedMasks", kXmlFormat, false, true}),
+                         [](const ::testing::TestParamInfo<RunCase>& param) { return param.param.name; });
 
 std::wstring BoxText(HWND box) {
     std::wstring text;
@@ -85,7 +85,7 @@ TEST(FailedRun, OutputThatCannotBeCreatedIsReportedAndTheProgramStaysUsable) {
     const TempTree outputs = MakeTree({});
     const SysPath unwritable = outputs.Path("no such folder/listing.txt");
     TembrelApp app;
-    app.PrepareRun(tree.Root(), unwritable, 1, false);
+    app.PrepareRun(tree.Root(), unwritable, kTextFormat, false);
     PostClick(app.Control("Button3"));
 
     HWND box = app.WaitForErrorBox();
@@ -103,7 +103,7 @@ TEST(FailedRun, OutputThatCannotBeCreatedIsReportedAndTheProgramStaysUsable) {
     const SysPath output = outputs.Path("gui.out");
     SetText(app.Control("Edit2"), output.native());
     app.RunAndWait();
-    EXPECT_EQ(ReadFile(output), CliListing(tree.Root(), outputs.Path("cli.out"), 1, false));
+    EXPECT_EQ(ReadFile(output), CliListing(tree.Root(), outputs.Path("cli.out"), kTextFormat, false));
 }
 
 // Typed paths reach the file system by their real names: café is listed, not
@@ -115,10 +115,10 @@ TEST(ExactPaths, DirectoryAndOutputTheCodePageCannotHoldAreUsedAsTyped) {
     WriteFile(outputs.Path("resume.txt"), "kept");
     const SysPath output = outputs.Path("résumé.txt");
     TembrelApp app;
-    app.PrepareRun(tree.Path("café"), output, 1, false);
+    app.PrepareRun(tree.Path("café"), output, kTextFormat, false);
     app.RunAndWait();
     const std::string listing = ReadFile(output);
-    EXPECT_EQ(listing, CliListing(tree.Path("café"), outputs.Path("cli.out"), 1, false));
+    EXPECT_EQ(listing, CliListing(tree.Path("café"), outputs.Path("cli.out"), kTextFormat, false));
     EXPECT_NE(listing.find("accent.txt"), std::string::npos) << listing;
     EXPECT_EQ(ReadFile(outputs.Path("resume.txt")), "kept");
     ExpectIdleAfterRun(app);

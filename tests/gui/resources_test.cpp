@@ -1,7 +1,7 @@
 // The resources built into both window programs: version record, manifest
 // and icon, read from the files (the 32-bit one cannot run here).
 #include "built_programs.h"
-#include "host_path.h"
+#include "tests/support/host_path.h"
 #include "program_resources.h"
 #include "version_record.h"
 #include "xml_attributes.h"
@@ -99,6 +99,6 @@ TEST_P(ProgramResourcesOf, CarriesAnIcon) {
 INSTANTIATE_TEST_SUITE_P(EachBuild, ProgramResourcesOf,
                          ::testing::Values(Build{"x64", TembrelProgram, "amd64"},
                                            Build{"x86", TembrelX86Program, "X86"}),
-                         [](const ::testing::TestParamInfo<Build>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Build>& param) { return param.param.name; });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The program as it comes up: every control of both windows in its place,
 // with its text and state, the text form chosen, the four masks, the focus.
 #include "built_programs.h"
-#include "host_path.h"
+#include "tests/support/host_path.h"
 #include "tembrel_app.h"
 #include "wait_until.h"
 #include "window_capture.h"

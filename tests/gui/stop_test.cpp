@@ -62,7 +62,7 @@ protected:
 
 TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListing) {
     const SysPath output = outputs_.Path("stopped.xml");
-    app_.PrepareRun(root_, output, 0, false);
+    app_.PrepareRun(root_, output, kXmlFormat, false);
     HWND folderDialog = app_.StartHeldRun();
 
     // While the run goes on: the two commands are locked, the rest is not,
@@ -91,8 +91,8 @@ TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListin
     EXPECT_TRUE(SaveWindowPicture(app_.Main(), PictureDirectory() + L"\\main-window-after-stop.bmp"));
 
     const std::string stopped = ReadFile(output);
-    EXPECT_EQ(CheckListingShape(stopped, 0), "") << stopped;
-    const std::string full = CliListing(root_, outputs_.Path("full.xml"), 0, false);
+    EXPECT_EQ(CheckListingShape(stopped, kXmlFormat), "") << stopped;
+    const std::string full = CliListing(root_, outputs_.Path("full.xml"), kXmlFormat, false);
     EXPECT_LT(stopped.size(), full.size()) << "the stop did not end the walk";
 
     // The next run starts afresh and lists everything.
@@ -102,7 +102,7 @@ TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListin
 
 TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
     const SysPath output = outputs_.Path("full.txt");
-    app_.PrepareRun(root_, output, 1, false);
+    app_.PrepareRun(root_, output, kTextFormat, false);
     HWND folderDialog = app_.StartHeldRun();
     ASSERT_TRUE(ProgressShown());
 
@@ -112,7 +112,7 @@ TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
 
     ReleaseAndWaitForTheEnd(folderDialog);
     EXPECT_TRUE(IsWindow(app_.Progress())) << "closing destroyed the window";
-    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt"), 1, false))
+    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt"), kTextFormat, false))
         << "the close request ended the walk";
 }
 
@@ -121,7 +121,7 @@ TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
 // the program.
 TEST_F(HeldRun, LockedCommandsIgnoreClicksThatReachThem) {
     const SysPath output = outputs_.Path("once.txt");
-    app_.PrepareRun(root_, output, 1, false);
+    app_.PrepareRun(root_, output, kTextFormat, false);
     HWND folderDialog = app_.StartHeldRun();
     ASSERT_TRUE(CommandsLocked());
 
@@ -136,11 +136,11 @@ TEST_F(HeldRun, LockedCommandsIgnoreClicksThatReachThem) {
     ReleaseAndWaitForTheEnd(folderDialog);
     WaitForMessageLoop(app_.Main());
     EXPECT_TRUE(app_.Process().Running()) << "the locked exit button ended the program";
-    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt"), 1, false));
+    EXPECT_EQ(ReadFile(output), CliListing(root_, outputs_.Path("cli.txt"), kTextFormat, false));
 }
 
 TEST_F(HeldRun, ProgressWindowComesBackWhereItWasLeftWithItsClipPlaying) {
-    app_.PrepareRun(root_, outputs_.Path("listing.txt"), 1, false);
+    app_.PrepareRun(root_, outputs_.Path("listing.txt"), kTextFormat, false);
     HWND folderDialog = app_.StartHeldRun();
     ASSERT_TRUE(ProgressShown());
 

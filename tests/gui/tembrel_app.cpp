@@ -1,7 +1,7 @@
 #include "tembrel_app.h"
 
 #include "built_programs.h"
-#include "host_path.h"
+#include "tests/support/host_path.h"
 #include "wait_until.h"
 #include "window_input.h"
 #include "window_layout.h"
@@ -45,10 +45,10 @@ HWND TembrelApp::FormButton(const wchar_t* text) const {
     return button;
 }
 
-void TembrelApp::PrepareRun(const SysPath& directory, const SysPath& output, int formIndex, bool dirsOnly) {
+void TembrelApp::PrepareRun(const SysPath& directory, const SysPath& output, ListingFormat format, bool dirsOnly) {
     SetText(Control("Edit1"), directory.native());
     SetText(Control("Edit2"), output.native());
-    HWND form = FormButton(formIndex == 0 ? L"XML" : L"Текст");
+    HWND form = FormButton(format == kXmlFormat ? L"XML" : L"Текст");
     if (!IsChecked(form)) ClickAndWait(form, 5000);
     HWND box = Control("CheckBox1");
     if (IsChecked(box) != dirsOnly) ClickAndWait(box, 5000);

@@ -1,6 +1,6 @@
 #include "window_input.h"
 
-#include "host_path.h"
+#include "tests/support/host_path.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "window_lookup.h"
 
-#include "host_path.h"
+#include "tests/support/host_path.h"
 
 namespace {
 

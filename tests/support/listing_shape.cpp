@@ -79,9 +79,9 @@ std::vector<std::string> ListingLines(const std::string& listing) {
     }
 }
 
-std::string CheckListingShape(const std::string& listing, int formIndex) {
+std::string CheckListingShape(const std::string& listing, ListingFormat format) {
     if (listing.find('\n') != std::string::npos && listing.find("\r\n") == std::string::npos) return "no CR LF";
     if (listing.size() >= 2 && listing.compare(listing.size() - 2, 2, "\r\n") == 0) return "ends with a line feed";
     const std::vector<std::string> lines = ListingLines(listing);
-    return formIndex == 0 ? CheckXml(lines) : CheckText(lines);
+    return format == kXmlFormat ? CheckXml(lines) : CheckText(lines);
 }

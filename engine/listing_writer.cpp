@@ -1,4 +1,4 @@
-#include "listing_forms.h"
+#include "listing_writer.h"
 
 #include "platform/cp1251.h"
 #include "platform/files.h"
@@ -49,11 +49,14 @@ void Print(std::FILE* stream, const LineFormat& line, const char* value) {
 
 }  // namespace
 
-char SafeChar(char c) { return c == '&' ? '_' : c; }
+void SafeName(std::string& name) {
+    for (char& c : name)
+        if (c == '&') c = '_';
+}
 
 AnsiString SafeName(const AnsiString& name) {
     AnsiString safe = name;
-    for (char& c : safe.str()) c = SafeChar(c);
+    SafeName(safe.str());
     return safe;
 }
 
@@ -61,55 +64,54 @@ void WriteIndent(std::FILE* stream, int n) {
     for (int i = 0; i < n; ++i) std::fputc(' ', stream);
 }
 
-const char* ListingForm::Value(const AnsiString& text, unsigned rules) {
+const char* ListingWriter::Value(const AnsiString& text, unsigned rules) {
     value_.clear();
     AppendNameInListingCodePage(value_, text);
-    for (char& c : value_) {
-        if (rules & kAmpersand) c = SafeChar(c);
+    if (rules & kAmpersand) SafeName(value_);
+    for (char& c : value_)
         if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
-    }
     return value_.c_str();
 }
 
-void XmlListing::Header() { std::fputs(Texts().xmlHeader.c_str(), stream_); }
+void XmlWriter::Header() { std::fputs(Texts().xmlHeader.c_str(), stream_); }
 
-void XmlListing::RootOpen(const AnsiString& rootLabel) {
+void XmlWriter::RootOpen(const AnsiString& rootLabel) {
     Print(stream_, Texts().xmlDirectoryOpen, Value(rootLabel, kAmpersand | kXmlMarkup));
 }
 
-void XmlListing::DirectoryOpen(int, const AnsiString& name) {
+void XmlWriter::DirectoryOpen(const AnsiString& name) {
     Print(stream_, Texts().xmlDirectoryOpen, Value(name, kAmpersand | kXmlMarkup));
 }
 
-void XmlListing::DirectoryClose(int, const AnsiString&) { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
+void XmlWriter::DirectoryClose() { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
 
-void XmlListing::File(int, const AnsiString& name) {
+void XmlWriter::File(const AnsiString& name) {
     Print(stream_, Texts().xmlFile, Value(name, kAmpersand | kXmlMarkup));
 }
 
-void XmlListing::RootClose() { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
+void XmlWriter::RootClose() { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
 
-void XmlListing::Trailer() { std::fputs(Texts().xmlTrailer.c_str(), stream_); }
+void XmlWriter::Trailer() { std::fputs(Texts().xmlTrailer.c_str(), stream_); }
 
-void TextListing::Header(const AnsiString& rootLabel) {
-    Print(stream_, Texts().textHeader, Value(rootLabel, kControls));
+void TextWriter::Header(const AnsiString& rootLabel) {
+    Print(stream_, Texts().textHeader, Value(rootLabel, kOnlyControls));
 }
 
-void TextListing::DirectoryOpen(int indent, const AnsiString& name) {
+void TextWriter::DirectoryOpen(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
     Print(stream_, Texts().textDirectoryOpen, Value(name, kAmpersand));
 }
 
-void TextListing::DirectoryClose(int indent, const AnsiString& name) {
+void TextWriter::DirectoryClose(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
     Print(stream_, Texts().textDirectoryClose, Value(name, kAmpersand));
 }
 
-void TextListing::File(int indent, const AnsiString& name) {
+void TextWriter::File(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
     Print(stream_, Texts().textFile, Value(name, kAmpersand));
 }
 
-void TextListing::Footer(const AnsiString& rootLabel) {
-    Print(stream_, Texts().textFooter, Value(rootLabel, kControls));
+void TextWriter::Footer(const AnsiString& rootLabel) {
+    Print(stream_, Texts().textFooter, Value(rootLabel, kOnlyControls));
 }

@@ -1,4 +1,4 @@
-#include "host_path.h"
+#include "tests/support/host_path.h"
 
 #include <windows.h>
 

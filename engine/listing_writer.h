@@ -38,21 +38,23 @@
 #include <cstdio>
 #include <string>
 
-// The name with every '&' replaced by '_': the one character of a name the
-// listing changes, in both forms.
+// Replaces every '&' of the name with '_': the one character of a name the
+// listing changes, in both forms. The writers call the in-place form.
+void SafeName(std::string& name);
 AnsiString SafeName(const AnsiString& name);
-char SafeChar(char c);
 
 // Writes n spaces, one character at a time.
 void WriteIndent(std::FILE* stream, int n);
 
 // Common part of the two forms: the stream and a reused buffer for the value
 // of the line being written, so writing an entry allocates nothing.
-class ListingForm {
+class ListingWriter {
 protected:
-    explicit ListingForm(std::FILE* stream) : stream_(stream) {}
+    explicit ListingWriter(std::FILE* stream) : stream_(stream) {}
 
-    enum ValueRules : unsigned { kControls = 0, kAmpersand = 1, kXmlMarkup = 2 };
+    // What a value has replaced by '_' besides control characters, which
+    // every value has replaced.
+    enum ValueRules : unsigned { kOnlyControls = 0, kAmpersand = 1, kXmlMarkup = 2 };
     // The value as written: in the listing's code page, with the characters
     // the rules name replaced by '_'.
     const char* Value(const AnsiString& text, unsigned rules);
@@ -63,22 +65,23 @@ private:
     std::string value_;
 };
 
-class XmlListing : public ListingForm {
+// The XML form's lines; it has no indentation.
+class XmlWriter : public ListingWriter {
 public:
-    explicit XmlListing(std::FILE* stream) : ListingForm(stream) {}
+    explicit XmlWriter(std::FILE* stream) : ListingWriter(stream) {}
     void Header();
     void RootOpen(const AnsiString& rootLabel);
-    // The indentation is the text form's; the XML form has none.
-    void DirectoryOpen(int indent, const AnsiString& name);
-    void DirectoryClose(int indent, const AnsiString& name);
-    void File(int indent, const AnsiString& name);
+    void DirectoryOpen(const AnsiString& name);
+    void DirectoryClose();
+    void File(const AnsiString& name);
     void RootClose();
     void Trailer();
 };
 
-class TextListing : public ListingForm {
+// The text form's lines, each after its indentation.
+class TextWriter : public ListingWriter {
 public:
-    explicit TextListing(std::FILE* stream) : ListingForm(stream) {}
+    explicit TextWriter(std::FILE* stream) : ListingWriter(stream) {}
     void Header(const AnsiString& rootLabel);
     void DirectoryOpen(int indent, const AnsiString& name);
     void DirectoryClose(int indent, const AnsiString& name);

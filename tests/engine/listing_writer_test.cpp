@@ -1,6 +1,6 @@
 // Whole listings of small real trees, byte for byte, in both forms.
 #include "listing_test_support.h"
-#include "engine/listing_forms.h"
+#include "engine/listing_writer.h"
 #include "platform/files.h"
 
 namespace {
@@ -10,17 +10,17 @@ TEST(SafeName, ReplacesEveryAmpersandAndNothingElse) {
     EXPECT_EQ(SafeName("100% <\"x\">").str(), "100% <\"x\">");
 }
 
-using ListingForms = ListingTest;
+using Listings = ListingTest;
 
-TEST_F(ListingForms, EmptyRootGivesOnlyTheFramingLines) {
+TEST_F(Listings, EmptyRootGivesOnlyTheFramingLines) {
     TempTree tree;
     const std::string label = tree.Label().str();
-    EXPECT_EQ(List(tree.Root(), kXml), XmlHead(label) + XmlTail());
-    EXPECT_EQ(List(tree.Root(), kText), TextHead(label) + TextTail(label));
+    EXPECT_EQ(List(tree.Root(), kXmlFormat), XmlHead(label) + XmlTail());
+    EXPECT_EQ(List(tree.Root(), kTextFormat), TextHead(label) + TextTail(label));
 }
 
 // d&1 holds a file whose name looks like formats and a subdirectory with a file.
-TEST_F(ListingForms, NestedTreeInBothForms) {
+TEST_F(Listings, NestedTreeInBothForms) {
     const std::string file = "a&&b %s %n.txt";
     TempTree tree = MakeTree({"d&1/" + file, "d&1/sub/deep.txt"});
     const std::string label = tree.Label().str();
@@ -28,67 +28,67 @@ TEST_F(ListingForms, NestedTreeInBothForms) {
 
     const std::string xmlFile = XmlFile("a__b %s %n.txt");
     const std::string xmlSub = XmlDir("sub") + XmlFile("deep.txt") + XmlDirEnd();
-    EXPECT_EQ(List(tree.Root(), kXml),
+    EXPECT_EQ(List(tree.Root(), kXmlFormat),
               XmlHead(label) + XmlDir("d_1") + (fileFirst ? xmlFile + xmlSub : xmlSub + xmlFile) + XmlDirEnd() +
                   XmlTail());
 
     const std::string textFile = TextFile(4, "a__b %s %n.txt");
     const std::string textSub = TextDir(4, "sub") + TextFile(6, "deep.txt") + TextDirEnd(4, "sub");
-    EXPECT_EQ(List(tree.Root(), kText),
+    EXPECT_EQ(List(tree.Root(), kTextFormat),
               TextHead(label) + TextDir(2, "d_1") + (fileFirst ? textFile + textSub : textSub + textFile) +
                   TextDirEnd(2, "d_1") + TextTail(label));
 }
 
-TEST_F(ListingForms, RootLabelKeepsItsAmpersandOnlyInTheTextForm) {
+TEST_F(Listings, RootLabelKeepsItsAmpersandOnlyInTheTextForm) {
     TempTree tree = MakeTree({"r&t/x.c"});
     const SysPath root = tree.Path("r&t/");
     const std::string label = tree.Shown("r&t").str();
     std::string xmlLabel = label;
     for (char& c : xmlLabel)
         if (c == '&') c = '_';
-    EXPECT_EQ(List(root, kXml), XmlHead(xmlLabel) + XmlFile("x.c") + XmlTail());
-    EXPECT_EQ(List(root, kText), TextHead(label) + TextFile(2, "x.c") + TextTail(label));
+    EXPECT_EQ(List(root, kXmlFormat), XmlHead(xmlLabel) + XmlFile("x.c") + XmlTail());
+    EXPECT_EQ(List(root, kTextFormat), TextHead(label) + TextFile(2, "x.c") + TextTail(label));
 }
 
-TEST_F(ListingForms, CyrillicNamesAreWrittenInWindows1251) {
+TEST_F(Listings, CyrillicNamesAreWrittenInWindows1251) {
     TempTree tree = MakeTree({"Отчёт/Смета №1.txt"});
     const std::string label = tree.Label().str();
-    EXPECT_EQ(List(tree.Root(), kText), TextHead(label) + TextDir(2, W("Отчёт")) + TextFile(4, W("Смета №1.txt")) +
+    EXPECT_EQ(List(tree.Root(), kTextFormat), TextHead(label) + TextDir(2, W("Отчёт")) + TextFile(4, W("Смета №1.txt")) +
                                             TextDirEnd(2, W("Отчёт")) + TextTail(label));
 }
 
-TEST_F(ListingForms, HiddenEntriesAndExcludedLookingDirectoriesAreListed) {
+TEST_F(Listings, HiddenEntriesAndExcludedLookingDirectoriesAreListed) {
     TempTree tree = MakeTree({".hidden/old.BAK/keep.txt"});
     const std::string label = tree.Label().str();
-    EXPECT_EQ(List(tree.Root(), kXml), XmlHead(label) + XmlDir(".hidden") + XmlDir("old.BAK") + XmlFile("keep.txt") +
+    EXPECT_EQ(List(tree.Root(), kXmlFormat), XmlHead(label) + XmlDir(".hidden") + XmlDir("old.BAK") + XmlFile("keep.txt") +
                                            XmlDirEnd() + XmlDirEnd() + XmlTail());
 }
 
-TEST_F(ListingForms, MasksLeaveOutFilesByExtension) {
+TEST_F(Listings, MasksLeaveOutFilesByExtension) {
     TempTree tree = MakeTree({"d/backup.BAK", "d/unit.~cpp"});
     tree.Add("e/backup.bak");
     const std::string label = tree.Label().str();
     const std::string d = TextDir(2, "d") + TextDirEnd(2, "d");
     const std::string e = TextDir(2, "e") + TextFile(4, "backup.bak") + TextDirEnd(2, "e");
     const bool dFirst = FirstInEnumerationOrder(tree.Root(), "d", "e") == "d";
-    EXPECT_EQ(List(tree.Root(), kText), TextHead(label) + (dFirst ? d + e : e + d) + TextTail(label));
+    EXPECT_EQ(List(tree.Root(), kTextFormat), TextHead(label) + (dFirst ? d + e : e + d) + TextTail(label));
 }
 
-TEST_F(ListingForms, DirectoriesOnlyListsEveryDirectoryAndNoFile) {
+TEST_F(Listings, DirectoriesOnlyListsEveryDirectoryAndNoFile) {
     TempTree tree = MakeTree({"a/b/", "a/f.txt", "a/README"});
     masks.Add("*");  // masks play no part
     const std::string label = tree.Label().str();
-    EXPECT_EQ(List(tree.Root(), kText, true),
+    EXPECT_EQ(List(tree.Root(), kTextFormat, true),
               TextHead(label) + TextDir(2, "a") + TextDir(4, "b") + TextDirEnd(4, "b") + TextDirEnd(2, "a") +
                   TextTail(label));
-    EXPECT_EQ(List(tree.Root(), kXml, true),
+    EXPECT_EQ(List(tree.Root(), kXmlFormat, true),
               XmlHead(label) + XmlDir("a") + XmlDir("b") + XmlDirEnd() + XmlDirEnd() + XmlTail());
 }
 
-TEST_F(ListingForms, ListingInsideTheTreeListsItself) {
+TEST_F(Listings, ListingInsideTheTreeListsItself) {
     TempTree tree;
     const SysPath output = tree.Path("self.txt");
-    CreateList(tree.Root(), output, kText, false, ops);
+    CreateList(tree.Root(), output, kTextFormat, false, ops);
     const std::string label = tree.Label().str();
     EXPECT_EQ(ReadFile(output), TextHead(label) + TextFile(2, "self.txt") + TextTail(label));
 }

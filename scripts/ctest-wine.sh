@@ -1,0 +1,42 @@
+#!/bin/sh
+# Runs the Windows tests of a build (under Wine) with CTest. A test that
+# failed because Wine could not start a process at all (its known start-up
+# failures, below) runs once more, and the log says so; any other failure
+# stands, so an intermittent fault in the program is never retried away.
+#   sh scripts/ctest-wine.sh BUILD_DIR JOBS
+set -u
+build=$1
+jobs=$2
+# What Wine prints or the tests report when a process did not start: an
+# internal error (1359) from CreateProcess, or the Wine client losing its
+# server.
+signature='error 1359|wine client error|wine: could not load'
+
+cd "$build" || exit 2
+ctest --output-on-failure -j "$jobs" && exit 0
+failed=Testing/Temporary/LastTestsFailed.log
+log=Testing/Temporary/LastTest.log
+[ -f "$failed" ] || exit 1
+# Each failed test's own output, from its "Test: NAME" line to its end time.
+retry=""
+stand=""
+for name in $(sed 's/^[0-9]*://' "$failed"); do
+  if awk -v name="$name" '
+       $0 ~ "Test: " name "$" { inside = 1 }
+       inside { print }
+       inside && $0 ~ "^\"" name "\" end time" { exit }' "$log" | grep -qE "$signature"; then
+    retry="$retry $name"
+  else
+    stand="$stand $name"
+  fi
+done
+if [ -n "$stand" ]; then
+  echo "Failed, not retried:$stand"
+  exit 1
+fi
+status=0
+for name in $retry; do
+  echo "Retrying $name: Wine did not start a process the first time"
+  ctest --output-on-failure -R "^${name}\$" || status=1
+done
+exit $status

@@ -1,0 +1,82 @@
+// The run where only POSIX can show it: a full disk (/dev/full) and a
+// descriptor limit the process cannot raise.
+#include "listing_test_support.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+using PosixRun = ListingTest;
+
+// A child process with a low descriptor limit (soft and hard, so it cannot be
+// raised) lists a tree far deeper than that limit. Every level also holds a
+// side directory with a file, so on the way back up the walk needs levels
+// whose descriptors were given up; the listing must equal the one made with
+// descriptors to spare.
+TEST_F(PosixRun, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
+    constexpr int kLevels = 400;
+    TempTree tree;
+    int dir = open(tree.Dir().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir, 0);
+    for (int level = 0; level < kLevels; ++level) {
+        ASSERT_EQ(mkdirat(dir, "side", 0755), 0);
+        close(openat(dir, "side/f.txt", O_CREAT | O_WRONLY, 0644));
+        ASSERT_EQ(mkdirat(dir, "d", 0755), 0);
+        const int child = openat(dir, "d", O_RDONLY | O_DIRECTORY);
+        close(dir);
+        ASSERT_GE(child, 0);
+        dir = child;
+    }
+    close(dir);
+
+    const std::string unlimited = List(tree.Root(), kTextFormat);
+    ASSERT_EQ(outcome, ListingOutcome::kDone);
+    const SysPath output = scratch.Path("limited.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit low{32, 32};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+        RecordingOps quiet;
+        const ListingOutcome limited = CreateList(tree.Root(), output, kTextFormat, false, quiet);
+        _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(output), unlimited);
+    // Every level and every side directory's file is there.
+    std::size_t files = 0;
+    for (std::size_t at = unlimited.find("f.txt"); at != std::string::npos; at = unlimited.find("f.txt", at + 1))
+        ++files;
+    EXPECT_EQ(files, static_cast<std::size_t>(kLevels));
+    // std::filesystem's removal opens one descriptor a level too; rm copes.
+    EXPECT_EQ(std::system(("rm -rf '" + tree.Dir().string() + "/d'").c_str()), 0);
+}
+
+TEST_F(PosixRun, FullDiskIsReportedAsAnError) {
+    TempTree tree = MakeTree({"a.txt"});
+    try {
+        CreateList(tree.Root(), SysPath("/dev/full"), kXmlFormat, false, ops);
+        FAIL() << "a write to a full disk was reported as success";
+    } catch (const ListingError& error) {
+        EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ops.calls, (std::vector<std::string>{"show", "disable", "enable", "close"}));
+}
+
+TEST_F(PosixRun, FullDiskEndsTheWalkAtTheFirstFailedWrite) {
+    // Far more listing than one stream buffer holds.
+    TempTree tree;
+    for (int i = 0; i < 4000; ++i) tree.Add("d/file-with-a-fairly-long-name-" + std::to_string(i) + ".txt");
+    EXPECT_THROW(CreateList(tree.Root(), SysPath("/dev/full"), kXmlFormat, false, ops), ListingError);
+    EXPECT_LT(ops.pumps, 4000);
+}
+
+}  // namespace
