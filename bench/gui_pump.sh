@@ -9,16 +9,9 @@
 set -e
 cd "$(dirname "$0")/.."
 build="${1:-build/win-x64}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" -j "$(nproc)" --target gui_bench tembrel tembrel-list >/dev/null
-
+. bench/wine_bench.sh
 . scripts/virtual-display.sh
-export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
-sh scripts/wine-prefix.sh
-
-. bench/wine_tree.sh
+bench_build gui_bench tembrel tembrel-list
 work="$PWD/$build/bench-gui"
 tree="$PWD/$build/bench-tree"
 mkdir -p "$work"

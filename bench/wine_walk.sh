@@ -12,16 +12,10 @@ set -e
 cd "$(dirname "$0")/.."
 build="${1:-build/win-x64}"
 runs="${TEMBREL_BENCH_RUNS:-5}"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" -j "$(nproc)" --target tembrel-list >/dev/null
+. bench/wine_bench.sh
+bench_build tembrel-list
 x86_64-w64-mingw32-gcc -O2 -municode -o "$build/minimal_walk_win32.exe" bench/minimal_walk_win32.c
 
-export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
-sh scripts/wine-prefix.sh
-
-. bench/wine_tree.sh
 work="$PWD/$build/bench-walk"
 tree="$PWD/$build/bench-tree"
 mkdir -p "$work/empty"
