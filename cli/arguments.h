@@ -16,6 +16,9 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]);
 // An argument as the path it names.
 SysPath PathFromArgument(const std::string& argument);
 
-// An argument in the 8-bit code page: masks are compared in it, and messages
-// are written in it.
+// An argument in the 8-bit code page: messages are written in it.
 AnsiString AnsiFromArgument(const std::string& argument);
+
+// A mask argument in the listing's encoding, in which the mask test compares
+// it with the extension.
+AnsiString MaskFromArgument(const std::string& argument, NameEncoding encoding);

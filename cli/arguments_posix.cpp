@@ -8,3 +8,5 @@ std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
 SysPath PathFromArgument(const std::string& argument) { return SysPath(argument); }
 
 AnsiString AnsiFromArgument(const std::string& argument) { return AnsiString(argument); }
+
+AnsiString MaskFromArgument(const std::string& argument, NameEncoding) { return AnsiString(argument); }

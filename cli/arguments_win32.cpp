@@ -59,3 +59,8 @@ std::vector<std::string> ProgramArguments(int, char*[]) {
 SysPath PathFromArgument(const std::string& argument) { return SysPath(WideFromWtf8(argument)); }
 
 AnsiString AnsiFromArgument(const std::string& argument) { return AnsiFromWide(WideFromWtf8(argument)); }
+
+AnsiString MaskFromArgument(const std::string& argument, NameEncoding encoding) {
+    // WTF-8 is UTF-8 for every mask that can match a name.
+    return encoding == NameEncoding::kUtf8 ? AnsiString(argument) : AnsiFromArgument(argument);
+}

@@ -3,12 +3,16 @@
 // window becomes a status line on stderr, the stop button becomes Ctrl-C, and
 // there are no commands to enable or disable.
 #include "status_line.h"
+#include "platform/files.h"
 #include "engine/window_ops.h"
 
 #include <chrono>
 
 class ConsoleOps : public WindowOps {
 public:
+    // names: the encoding of the names the walk passes on.
+    explicit ConsoleOps(NameEncoding names) : line_(names) {}
+
     void ShowProgress() override;
     void SetCommandsEnabled(bool) override {}
     void CloseProgress() override { line_.Clear(); }

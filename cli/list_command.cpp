@@ -36,18 +36,19 @@ int RunListCommand(const CliOptions& options) {
     TStringList masks;
     if (options.defaultExcludes)
         for (const char* mask : kDefaultMasks) masks.Add(mask);
-    for (const std::string& mask : options.excludes) masks.Add(AnsiFromArgument(mask));
+    for (const std::string& mask : options.excludes) masks.Add(MaskFromArgument(mask, options.encoding));
     const MasksInUse inUse(masks);
 
     CatchStopSignals();
-    ConsoleOps ops;
+    ConsoleOps ops(options.encoding);
     ListingOutcome outcome;
     try {
         if (options.output == "-") {
             std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops);
+            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops, options.encoding);
         } else {
-            outcome = CreateList(directory, PathFromArgument(options.output), options.format, options.dirsOnly, ops);
+            outcome = CreateList(directory, PathFromArgument(options.output), options.format, options.dirsOnly, ops,
+                                 options.encoding);
         }
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));

@@ -20,6 +20,12 @@ ListingFormat FormatOf(const std::string& form) {
     throw UsageError("--format takes xml or text, not \"" + form + "\"");
 }
 
+NameEncoding EncodingOf(const std::string& encoding) {
+    if (encoding == "windows-1251") return NameEncoding::kAnsi;
+    if (encoding == "utf-8") return NameEncoding::kUtf8;
+    throw UsageError("--encoding takes utf-8 or windows-1251, not \"" + encoding + "\"");
+}
+
 }  // namespace
 
 CliOptions ParseOptions(const std::vector<std::string>& args) {
@@ -57,6 +63,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             return options;
         } else if (name == "--format") {
             options.format = FormatOf(takeValue());
+        } else if (name == "--encoding") {
+            options.encoding = EncodingOf(takeValue());
         } else if (name == "--dirs-only") {
             noValue();
             options.dirsOnly = true;
@@ -76,6 +84,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
     if (operands.size() > 2) throw UsageError("unexpected operand \"" + operands[2] + "\" (options go first)");
     options.directory = operands[0];
     options.output = operands[1];
+    if (options.directory.empty()) throw UsageError("DIRECTORY is empty");
     if (options.output.empty()) throw UsageError("OUTPUT is empty");
     return options;
 }

@@ -11,6 +11,7 @@ enum class CliAction { kList, kHelp, kVersion };
 struct CliOptions {
     CliAction action = CliAction::kList;
     ListingFormat format = kTextFormat;
+    NameEncoding encoding = NameEncoding::kAnsi;  // Windows-1251, the window program's
     bool dirsOnly = false;
     bool defaultExcludes = true;
     std::vector<std::string> excludes;  // in the order given

@@ -2,11 +2,14 @@
 // One line at the bottom of the terminal, rewritten in place, on stderr.
 // Inactive (every call does nothing) when stderr is not a terminal, so
 // redirected output never holds progress text.
+#include "platform/files.h"
+
 #include <string>
 
 class StatusLine {
 public:
-    StatusLine();
+    // names: the encoding of the paths Show is given.
+    explicit StatusLine(NameEncoding names);
     StatusLine(const StatusLine&) = delete;
     StatusLine& operator=(const StatusLine&) = delete;
 
@@ -19,5 +22,6 @@ public:
 
 private:
     bool active_;
+    bool utf8Names_ = false;  // Windows: the paths are UTF-8, not the ANSI code page
     bool shown_ = false;
 };

@@ -32,7 +32,8 @@ void WriteStderr(const std::string& bytes) {
 
 }  // namespace
 
-StatusLine::StatusLine() : active_(isatty(STDERR_FILENO) == 1) {}
+// POSIX paths are bytes, shown as UTF-8 whatever the listing's encoding.
+StatusLine::StatusLine(NameEncoding) : active_(isatty(STDERR_FILENO) == 1) {}
 
 void StatusLine::Show(const std::string& head, const std::string& rawTail) {
     if (!active_) return;

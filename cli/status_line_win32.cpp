@@ -31,7 +31,7 @@ void WriteConsoleText(HANDLE console, const std::wstring& text) {
 
 }  // namespace
 
-StatusLine::StatusLine() : active_(ErrorConsole() != nullptr) {}
+StatusLine::StatusLine(NameEncoding names) : active_(ErrorConsole() != nullptr), utf8Names_(names == NameEncoding::kUtf8) {}
 
 void StatusLine::Show(const std::string& head, const std::string& tail) {
     HANDLE console = active_ ? ErrorConsole() : nullptr;
@@ -39,7 +39,7 @@ void StatusLine::Show(const std::string& head, const std::string& tail) {
     // One column short of the width: a full line moves the cursor to the next.
     const std::size_t room = ConsoleColumns(console) - 1;
     std::wstring line = WideFromAnsi(head);
-    const std::wstring path = WideFromAnsi(tail);
+    const std::wstring path = utf8Names_ ? WideFromUtf8(tail) : WideFromAnsi(tail);
     if (line.size() + path.size() <= room) {
         line += path;
     } else if (line.size() + 3 < room) {

@@ -57,11 +57,12 @@ private:
 };
 
 // Writes the whole listing; true when some directory could not be read.
-bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, WindowOps& windowOps) {
+bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, NameEncoding encoding,
+                  WindowOps& windowOps) {
     // The directory ends with a separator; the label is the path without it.
-    const AnsiString directoryText = ListingText(directory);
+    const AnsiString directoryText = ListingText(directory, encoding);
     const AnsiString rootLabel = directoryText.SubString(1, directoryText.Length() - 1);
-    DirectoryWalk walk(stream, windowOps, directory, directoryText);
+    DirectoryWalk walk(stream, windowOps, directory, directoryText, encoding);
     TSearchRec root;
     if (formIndex == kXmlFormat) {
         XmlWriter& xml = walk.Xml();
@@ -92,14 +93,14 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Wi
 // The run shared by both outputs; openOutput is only called once the inputs
 // have been checked, so a refused run touches no file.
 ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<ListingFile()>& openOutput,
-                   int formIndex, bool dirsOnly, WindowOps& windowOps) {
+                   int formIndex, bool dirsOnly, NameEncoding encoding, WindowOps& windowOps) {
     const SysPath directory = IncludeTrailingPathDelimiter(typed);
     if (typed.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
     if (formIndex != kXmlFormat && formIndex != kTextFormat) return ListingOutcome::kDone;
     ListingFile output = openOutput();
-    const bool incomplete = WriteListing(directory, output.stream(), formIndex, windowOps);
+    const bool incomplete = WriteListing(directory, output.stream(), formIndex, encoding, windowOps);
     output.Finish();
     if (StopRequested) return ListingOutcome::kStopped;
     return incomplete ? ListingOutcome::kIncomplete : ListingOutcome::kDone;
@@ -108,13 +109,13 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
 }  // namespace
 
 ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
-                          WindowOps& windowOps) {
+                          WindowOps& windowOps, NameEncoding encoding) {
     return Run(directory, !outputPath.empty(), [&] { return ListingFile::Create(outputPath); }, formIndex, dirsOnly,
-               windowOps);
+               encoding, windowOps);
 }
 
 ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
-                                  WindowOps& windowOps) {
+                                  WindowOps& windowOps, NameEncoding encoding) {
     return Run(directory, stream != nullptr, [&] { return ListingFile::Borrow(stream, "standard output"); },
-               formIndex, dirsOnly, windowOps);
+               formIndex, dirsOnly, encoding, windowOps);
 }

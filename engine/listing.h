@@ -42,12 +42,13 @@ enum class ListingOutcome {
 // disables the commands, writes the listing (replacing an existing file) and,
 // however the run ends, enables the commands and closes the progress window.
 // Both paths are the system's real names; a directory without a trailing
-// separator gets one. Throws ListingError when the listing cannot be created
-// or completely written.
+// separator gets one. The listing is Windows-1251, as the window program
+// writes it, unless UTF-8 is asked for. Throws ListingError when the listing
+// cannot be created or completely written.
 ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
-                          WindowOps& windowOps);
+                          WindowOps& windowOps, NameEncoding encoding = NameEncoding::kAnsi);
 
 // The same run written to a stream the caller keeps open (standard output);
 // the stream is flushed, not closed, and a failed write throws ListingError.
 ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
-                                  WindowOps& windowOps);
+                                  WindowOps& windowOps, NameEncoding encoding = NameEncoding::kAnsi);

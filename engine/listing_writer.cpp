@@ -3,16 +3,13 @@
 #include "platform/cp1251.h"
 #include "platform/files.h"
 
-namespace {
-
 // A line with one "%s": the fixed text before and after the value. Written
 // as fprintf would write it with that format, in three plain writes: the
 // value is never read as a format, and the C library's format parsing,
 // which costs more than the rest of a line (under Wine several times more),
 // is not paid once per entry.
 struct LineFormat {
-    explicit LineFormat(const char* utf8) {
-        const std::string text = Cp1251(utf8);
+    explicit LineFormat(const std::string& text) {
         const std::size_t at = text.find("%s");
         before = text.substr(0, at);
         after = text.substr(at + 2);
@@ -21,24 +18,48 @@ struct LineFormat {
     std::string after;
 };
 
-// The fixed texts, converted once from their readable form to Windows-1251.
+// The fixed texts in the listing's encoding, from their readable UTF-8 form:
+// Windows-1251 bytes for the 8-bit listing, UTF-8 as they stand for the
+// UTF-8 one, whose declaration says so.
 struct FixedTexts {
-    std::string xmlHeader = Cp1251("<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\r\n<Файлы>\r\n");
-    LineFormat xmlDirectoryOpen{"<папка value=\"%s\">\r\n"};
-    std::string xmlDirectoryClose = Cp1251("</папка>\r\n");
-    LineFormat xmlFile{"<файло value=\"%s\">\r\n</файло>\r\n"};
-    std::string xmlTrailer = Cp1251("</Файлы>");
+    explicit FixedTexts(NameEncoding encoding)
+        : utf8_(encoding == NameEncoding::kUtf8),
+          xmlHeader(Text(utf8_ ? "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Файлы>\r\n"
+                               : "<?xml version=\"1.0\" encoding=\"windows-1251\" ?>\r\n<Файлы>\r\n")),
+          xmlDirectoryOpen(Text("<папка value=\"%s\">\r\n")),
+          xmlDirectoryClose(Text("</папка>\r\n")),
+          xmlFile(Text("<файло value=\"%s\">\r\n</файло>\r\n")),
+          xmlTrailer(Text("</Файлы>")),
+          textHeader(Text("Список файлов в директории \"%s\": {\r\n")),
+          textDirectoryOpen(Text("Директория \"%s\": {\r\n")),
+          textDirectoryClose(Text("} // директория \"%s\"\r\n")),
+          textFile(Text("файл \"%s\"\r\n")),
+          textFooter(Text("} // директория \"%s\" (корневая)")) {}
 
-    LineFormat textHeader{"Список файлов в директории \"%s\": {\r\n"};
-    LineFormat textDirectoryOpen{"Директория \"%s\": {\r\n"};
-    LineFormat textDirectoryClose{"} // директория \"%s\"\r\n"};
-    LineFormat textFile{"файл \"%s\"\r\n"};
-    LineFormat textFooter{"} // директория \"%s\" (корневая)"};
+private:
+    bool utf8_;
+    std::string Text(const char* utf8) const { return utf8_ ? std::string(utf8) : Cp1251(utf8); }
+
+public:
+    std::string xmlHeader;
+    LineFormat xmlDirectoryOpen;
+    std::string xmlDirectoryClose;
+    LineFormat xmlFile;
+    std::string xmlTrailer;
+
+    LineFormat textHeader;
+    LineFormat textDirectoryOpen;
+    LineFormat textDirectoryClose;
+    LineFormat textFile;
+    LineFormat textFooter;
 };
 
-const FixedTexts& Texts() {
-    static const FixedTexts texts;
-    return texts;
+namespace {
+
+const FixedTexts& Texts(NameEncoding encoding) {
+    static const FixedTexts windows1251(NameEncoding::kAnsi);
+    static const FixedTexts utf8(NameEncoding::kUtf8);
+    return encoding == NameEncoding::kUtf8 ? utf8 : windows1251;
 }
 
 void Print(std::FILE* stream, const LineFormat& line, const char* value) {
@@ -64,54 +85,57 @@ void WriteIndent(std::FILE* stream, int n) {
     for (int i = 0; i < n; ++i) std::fputc(' ', stream);
 }
 
+ListingWriter::ListingWriter(std::FILE* stream, NameEncoding encoding)
+    : stream_(stream), texts_(Texts(encoding)), encoding_(encoding) {}
+
 const char* ListingWriter::Value(const AnsiString& text, unsigned rules) {
     value_.clear();
-    AppendNameInListingCodePage(value_, text);
+    AppendListingName(value_, text, encoding_);
     if (rules & kAmpersand) SafeName(value_);
     for (char& c : value_)
         if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
     return value_.c_str();
 }
 
-void XmlWriter::Header() { std::fputs(Texts().xmlHeader.c_str(), stream_); }
+void XmlWriter::Header() { std::fputs(texts_.xmlHeader.c_str(), stream_); }
 
 void XmlWriter::RootOpen(const AnsiString& rootLabel) {
-    Print(stream_, Texts().xmlDirectoryOpen, Value(rootLabel, kAmpersand | kXmlMarkup));
+    Print(stream_, texts_.xmlDirectoryOpen, Value(rootLabel, kAmpersand | kXmlMarkup));
 }
 
 void XmlWriter::DirectoryOpen(const AnsiString& name) {
-    Print(stream_, Texts().xmlDirectoryOpen, Value(name, kAmpersand | kXmlMarkup));
+    Print(stream_, texts_.xmlDirectoryOpen, Value(name, kAmpersand | kXmlMarkup));
 }
 
-void XmlWriter::DirectoryClose() { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
+void XmlWriter::DirectoryClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
 
 void XmlWriter::File(const AnsiString& name) {
-    Print(stream_, Texts().xmlFile, Value(name, kAmpersand | kXmlMarkup));
+    Print(stream_, texts_.xmlFile, Value(name, kAmpersand | kXmlMarkup));
 }
 
-void XmlWriter::RootClose() { std::fputs(Texts().xmlDirectoryClose.c_str(), stream_); }
+void XmlWriter::RootClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
 
-void XmlWriter::Trailer() { std::fputs(Texts().xmlTrailer.c_str(), stream_); }
+void XmlWriter::Trailer() { std::fputs(texts_.xmlTrailer.c_str(), stream_); }
 
 void TextWriter::Header(const AnsiString& rootLabel) {
-    Print(stream_, Texts().textHeader, Value(rootLabel, kOnlyControls));
+    Print(stream_, texts_.textHeader, Value(rootLabel, kOnlyControls));
 }
 
 void TextWriter::DirectoryOpen(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
-    Print(stream_, Texts().textDirectoryOpen, Value(name, kAmpersand));
+    Print(stream_, texts_.textDirectoryOpen, Value(name, kAmpersand));
 }
 
 void TextWriter::DirectoryClose(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
-    Print(stream_, Texts().textDirectoryClose, Value(name, kAmpersand));
+    Print(stream_, texts_.textDirectoryClose, Value(name, kAmpersand));
 }
 
 void TextWriter::File(int indent, const AnsiString& name) {
     WriteIndent(stream_, indent);
-    Print(stream_, Texts().textFile, Value(name, kAmpersand));
+    Print(stream_, texts_.textFile, Value(name, kAmpersand));
 }
 
 void TextWriter::Footer(const AnsiString& rootLabel) {
-    Print(stream_, Texts().textFooter, Value(rootLabel, kOnlyControls));
+    Print(stream_, texts_.textFooter, Value(rootLabel, kOnlyControls));
 }

@@ -28,12 +28,16 @@
 //     } // директория "docs"
 //   } // директория "C:\Work" (корневая)
 //
+// The same texts in UTF-8 when the listing is asked for in UTF-8 (the command
+// line's --encoding utf-8); its XML declaration then says encoding="UTF-8".
+//
 // Names are made safe before they are written: '&' becomes '_' (SafeName);
 // each control character 0x01-0x1F becomes '_', so one entry stays one line;
 // in the XML form '<' and '"' become '_' too, so the document stays
 // well-formed. Windows names cannot hold any of these but the ampersand. The
 // text form's root label keeps its ampersands.
 #include "platform/ansi_string.h"
+#include "platform/files.h"
 
 #include <cstdio>
 #include <string>
@@ -48,9 +52,13 @@ void WriteIndent(std::FILE* stream, int n);
 
 // Common part of the two forms: the stream and a reused buffer for the value
 // of the line being written, so writing an entry allocates nothing.
+// The fixed texts of both forms in one encoding.
+struct FixedTexts;
+
 class ListingWriter {
 protected:
-    explicit ListingWriter(std::FILE* stream) : stream_(stream) {}
+    // encoding is the listing's: of its fixed texts and of the names.
+    ListingWriter(std::FILE* stream, NameEncoding encoding);
 
     // What a value has replaced by '_' besides control characters, which
     // every value has replaced.
@@ -60,15 +68,17 @@ protected:
     const char* Value(const AnsiString& text, unsigned rules);
 
     std::FILE* stream_;
+    const FixedTexts& texts_;
 
 private:
+    NameEncoding encoding_;
     std::string value_;
 };
 
 // The XML form's lines; it has no indentation.
 class XmlWriter : public ListingWriter {
 public:
-    explicit XmlWriter(std::FILE* stream) : ListingWriter(stream) {}
+    XmlWriter(std::FILE* stream, NameEncoding encoding) : ListingWriter(stream, encoding) {}
     void Header();
     void RootOpen(const AnsiString& rootLabel);
     void DirectoryOpen(const AnsiString& name);
@@ -81,7 +91,7 @@ public:
 // The text form's lines, each after its indentation.
 class TextWriter : public ListingWriter {
 public:
-    explicit TextWriter(std::FILE* stream) : ListingWriter(stream) {}
+    TextWriter(std::FILE* stream, NameEncoding encoding) : ListingWriter(stream, encoding) {}
     void Header(const AnsiString& rootLabel);
     void DirectoryOpen(int indent, const AnsiString& name);
     void DirectoryClose(int indent, const AnsiString& name);

@@ -3,12 +3,14 @@
 #include "exclusion.h"
 #include "listing.h"
 
-DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText)
+DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
+                             NameEncoding encoding)
     : stream_(stream),
       windowOps_(windowOps),
-      xml_(stream),
-      text_(stream),
+      xml_(stream, encoding),
+      text_(stream, encoding),
       root_(root),
+      encoding_(encoding),
       displayPath_(rootText),
       levelEnds_{rootText.str().size()} {}
 
@@ -40,7 +42,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     // levelEnds_ holds the root and each directory entered: its size is
     // the depth of the directory this step lists.
     const int found = !first ? FindNext(rec)
-                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec)
+                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_)
                       : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
                           ? kFindTooDeep
                           : FindFirst(*enclosing_, faAnyFile, rec);

@@ -13,7 +13,8 @@ class DirectoryWalk {
 public:
     // root is the directory to list as the system names it; rootText is the
     // same path as the listing spells it. Both end with a separator.
-    DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText);
+    DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
+                  NameEncoding encoding);
 
     XmlWriter& Xml() { return xml_; }
     TextWriter& Text() { return text_; }
@@ -43,6 +44,7 @@ private:
     XmlWriter xml_;
     TextWriter text_;
     const SysPath& root_;
+    const NameEncoding encoding_;
     // The record whose current entry is the directory being listed; null
     // while the root is.
     TSearchRec* enclosing_ = nullptr;

@@ -36,6 +36,12 @@ enum : int {
     kFindTooDeep = -3, // the directory lies deeper than MaxDirectoryDepth()
 };
 
+// The encoding names are given in: the 8-bit code page (on Windows the ANSI
+// code page, as the ANSI API gives them; POSIX names are bytes and are made
+// Windows-1251 only as they are written), or UTF-8, which holds every name
+// whole.
+enum class NameEncoding { kAnsi, kUtf8 };
+
 // The separator between directories: '\\' on Windows, '/' on POSIX.
 extern const char PathDelim;
 
@@ -50,7 +56,7 @@ struct TSearchRec {
     TSearchRec(const TSearchRec&) = delete;
     TSearchRec& operator=(const TSearchRec&) = delete;
 
-    AnsiString Name;  // the entry's long name as the listing shows it (8-bit), no path
+    AnsiString Name;  // the entry's long name in the walk's NameEncoding, no path
     int Attr = 0;     // the entry's attribute bits (faDirectory marks a directory)
     // After FindFirst returned kFindLoop: how many directories down from the
     // walk's root the directory lies that this one leads back to (0: the root).
@@ -68,7 +74,9 @@ struct TSearchRec {
 // (faAnyFile lets every entry through), kFindNoMore when none does, or the
 // system's error code when the directory cannot be read; the enumeration is
 // released unless 0 is returned.
-int FindFirst(const SysPath& path, int attr, TSearchRec& rec);
+// Names come in the given encoding, here and in every enumeration opened
+// from this one.
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names = NameEncoding::kAnsi);
 // The same for the directory that parent's current entry names. parent must
 // stay open while rec is. Returns kFindLoop, with rec.LoopDepth set, when that
 // directory is the parent itself or one of its ancestors in the walk (a link
@@ -90,9 +98,10 @@ bool DirectoryExists(const SysPath& path);
 // The system's description of one of its error codes, one line.
 std::string SystemErrorText(int error);
 
-// The path as the listing shows it: the 8-bit text the ANSI API would give on
-// Windows (best-fit look-alikes included), the bytes themselves on POSIX.
-AnsiString ListingText(const SysPath& path);
+// The path as the listing shows it: in the ANSI code page the text the ANSI
+// API would give on Windows (best-fit look-alikes included), in UTF-8 every
+// character; the bytes themselves on POSIX, made fit as they are written.
+AnsiString ListingText(const SysPath& path, NameEncoding names = NameEncoding::kAnsi);
 
 // Opens (creating or truncating) the file at path for binary writing; null
 // with errno set when it cannot.
@@ -107,10 +116,12 @@ AnsiString ExtractFileExt(const AnsiString& name);
 // The path with PathDelim appended unless it already ends with a separator.
 SysPath IncludeTrailingPathDelimiter(const SysPath& path);
 
-// Appends an enumerated name in the listing's 8-bit code page. Windows names
-// already are; POSIX names are bytes, usually UTF-8, and are converted to
-// Windows-1251 with '?' for what it cannot hold.
-void AppendNameInListingCodePage(std::string& out, const AnsiString& name);
+// Appends an enumerated name (or a ListingText) in the listing's encoding.
+// Windows names already are in it; POSIX names are bytes, usually UTF-8: for
+// the 8-bit listing they are converted to Windows-1251 with '?' for what it
+// cannot hold, for the UTF-8 listing each byte that is not valid UTF-8
+// becomes U+FFFD.
+void AppendListingName(std::string& out, const AnsiString& name, NameEncoding encoding);
 
 // Puts a standard stream into binary mode, so CR LF is written as given.
 void SetBinaryMode(std::FILE* stream);

@@ -16,6 +16,7 @@
 // bounds the depth.
 #include "files.h"
 #include "cp1251.h"
+#include "utf8.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -234,7 +235,7 @@ int StartEnumeration(std::unique_ptr<FindState> state, OwnedFd& fd, const struct
 
 }  // namespace
 
-int FindFirst(const SysPath& path, int attr, TSearchRec& rec) {
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding) {
     FindClose(rec);
     RaiseDescriptorLimit();
     auto state = std::make_unique<FindState>();
@@ -296,12 +297,15 @@ bool DirectoryExists(const SysPath& path) {
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
-AnsiString ListingText(const SysPath& path) { return AnsiString(path.native()); }
+AnsiString ListingText(const SysPath& path, NameEncoding) { return AnsiString(path.native()); }
 
 std::FILE* OpenForWriting(const SysPath& path) { return std::fopen(path.c_str(), "wb"); }
 
-void AppendNameInListingCodePage(std::string& out, const AnsiString& name) {
-    AppendUtf8AsCp1251(out, name.c_str(), name.str().size());
+void AppendListingName(std::string& out, const AnsiString& name, NameEncoding encoding) {
+    if (encoding == NameEncoding::kUtf8)
+        AppendUtf8Replacing(out, name.c_str(), name.str().size());
+    else
+        AppendUtf8AsCp1251(out, name.c_str(), name.str().size());
 }
 
 void SetBinaryMode(std::FILE*) {}

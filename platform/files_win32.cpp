@@ -47,6 +47,7 @@ struct FindState {
     FindState* parent = nullptr;  // the enclosing directory's enumeration; null at the root
     int depth = 0;
     int mask = faAnyFile;
+    NameEncoding names = NameEncoding::kAnsi;
     HANDLE handle = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAW data;
     std::wstring path;            // the root only: the walk's path buffer, \\?\ form
@@ -128,7 +129,11 @@ const FindState* OpenAncestorWithSameId(FindState& parent, const std::wstring& b
 void FillRecord(TSearchRec& rec) {
     FindState& state = *rec.FindHandle;
     rec.Attr = static_cast<int>(state.data.dwFileAttributes);
-    AssignAnsiFromWide(rec.Name.str(), state.data.cFileName, std::wcslen(state.data.cFileName));
+    const std::size_t length = std::wcslen(state.data.cFileName);
+    if (state.names == NameEncoding::kUtf8)
+        AssignUtf8FromWide(rec.Name.str(), state.data.cFileName, length);
+    else
+        AssignAnsiFromWide(rec.Name.str(), state.data.cFileName, length);
 }
 
 // Moves past entries the mask rejects; 0 when rec holds a matching entry.
@@ -161,9 +166,10 @@ int StartEnumeration(std::unique_ptr<FindState> state, int attr, TSearchRec& rec
 
 }  // namespace
 
-int FindFirst(const SysPath& path, int attr, TSearchRec& rec) {
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names) {
     FindClose(rec);
     auto state = std::make_unique<FindState>();
+    state->names = names;
     state->path = ExtendedPath(IncludeTrailingPathDelimiter(path).native());
     state->pathLength = state->path.size();
     return StartEnumeration(std::move(state), attr, rec);
@@ -186,6 +192,7 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     auto state = std::make_unique<FindState>();
     state->root = outer.root;
     state->parent = &outer;
+    state->names = outer.names;
     state->depth = outer.depth + 1;
     state->pathLength = buffer.size();
     return StartEnumeration(std::move(state), attr, rec);
@@ -226,10 +233,15 @@ std::string SystemErrorText(int error) {
     return AnsiFromWide(message).str();
 }
 
-AnsiString ListingText(const SysPath& path) { return AnsiFromWide(path.native()); }
+AnsiString ListingText(const SysPath& path, NameEncoding names) {
+    if (names == NameEncoding::kAnsi) return AnsiFromWide(path.native());
+    AnsiString text;
+    AssignUtf8FromWide(text.str(), path.native().data(), path.native().size());
+    return text;
+}
 
 std::FILE* OpenForWriting(const SysPath& path) { return _wfopen(ExtendedPath(path.native()).c_str(), L"wb"); }
 
-void AppendNameInListingCodePage(std::string& out, const AnsiString& name) { out += name.str(); }
+void AppendListingName(std::string& out, const AnsiString& name, NameEncoding) { out += name.str(); }
 
 void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }

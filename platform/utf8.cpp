@@ -46,3 +46,18 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t* codeP
     *codePoint = value;
     return length;
 }
+
+void AppendUtf8Replacing(std::string& out, const char* bytes, std::size_t length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < length;) {
+        char32_t codePoint = 0;
+        const std::size_t used = DecodeUtf8(p + i, length - i, &codePoint);
+        if (used == 0) {
+            AppendUtf8(out, U'\uFFFD');
+            ++i;
+        } else {
+            out.append(bytes + i, used);
+            i += used;
+        }
+    }
+}

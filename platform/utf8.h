@@ -16,3 +16,7 @@ enum class Surrogates { kRejected, kAccepted };
 // WTF-8 accepts them).
 std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t* codePoint,
                        Surrogates surrogates = Surrogates::kRejected);
+
+// Appends the bytes as UTF-8: each valid sequence as it is, each byte that is
+// not part of one as U+FFFD, the replacement character.
+void AppendUtf8Replacing(std::string& out, const char* bytes, std::size_t length);

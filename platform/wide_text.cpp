@@ -24,12 +24,25 @@ AnsiString AnsiFromWide(const std::wstring& text) {
     return ansi;
 }
 
-void AssignAnsiFromWide(std::string& out, const wchar_t* text, std::size_t length) {
-    // Sized for the widest ANSI code page (UTF-8 as the ANSI code page takes
-    // three bytes for one UTF-16 unit), so one call does it, no size query.
+namespace {
+
+void AssignFromWide(unsigned codePage, std::string& out, const wchar_t* text, std::size_t length) {
+    // Sized for the widest code page (UTF-8, also as the ANSI code page,
+    // takes three bytes for one UTF-16 unit), so one call does it, no size
+    // query.
     out.resize(length * 3);
     const int bytes = length == 0 ? 0
-                                  : WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0],
+                                  : WideCharToMultiByte(codePage, 0, text, static_cast<int>(length), &out[0],
                                                         static_cast<int>(out.size()), nullptr, nullptr);
     out.resize(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+}
+
+}  // namespace
+
+void AssignAnsiFromWide(std::string& out, const wchar_t* text, std::size_t length) {
+    AssignFromWide(CP_ACP, out, text, length);
+}
+
+void AssignUtf8FromWide(std::string& out, const wchar_t* text, std::size_t length) {
+    AssignFromWide(CP_UTF8, out, text, length);
 }

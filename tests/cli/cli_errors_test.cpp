@@ -69,10 +69,12 @@ TEST_F(CliErrors, RefuseABadCommandLineWithExitStatus2) {
         {{"-x", "{dir}", "{out}"}, 2, "unknown option \"-x\""},
         {{"--format", "html", "{dir}", "{out}"}, 2, "\"html\""},
         {{"--format=XML", "{dir}", "{out}"}, 2, "\"XML\""},
+        {{"--encoding", "latin-1", "{dir}", "{out}"}, 2, "--encoding takes utf-8 or windows-1251"},
         {{"--format"}, 2, "--format needs a value"},
         {{"--exclude"}, 2, "--exclude needs a value"},
         {{"--dirs-only=yes", "{dir}", "{out}"}, 2, "--dirs-only takes no value"},
         {{"{dir}", ""}, 2, "OUTPUT is empty"},
+        {{"", "{out}"}, 2, "DIRECTORY is empty"},
         {{"--help=me"}, 2, "--help takes no value"},
     };
     for (const ErrorCase& c : cases) Check(c);
@@ -82,7 +84,6 @@ TEST_F(CliErrors, RefuseAMissingDirectoryWithExitStatus1AndLeaveTheOutputAlone) 
     const ErrorCase cases[] = {
         {{"{missing}", "{out}"}, 1, "\"{missing}\" is not an existing directory"},
         {{"--format", "xml", "{file}", "{out}"}, 1, "\"{file}\" is not an existing directory"},
-        {{"", "{out}"}, 1, "\"\" is not an existing directory"},
         // After "--" everything is an operand, even what looks like an option.
         {{"--", "--dirs-only", "{out}"}, 1, "\"--dirs-only\" is not an existing directory"},
     };

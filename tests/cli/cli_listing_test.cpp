@@ -1,5 +1,6 @@
 // tembrel-list writes exactly what the engine writes for the same inputs.
 #include "cli_test_support.h"
+#include "tests/support/recording_ops.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ TEST_F(CliListing, WritesWhatTheEngineWritesForTheSameInputs) {
         {{"--no-default-excludes", "--exclude", "md", "--exclude", "L?g"}, kTextFormat, false, {"md", "L?g"}},
         {{"--exclude=txt", "--no-default-excludes", "--format=xml"}, kXmlFormat, false, {"txt"}},
         {{"--exclude", "*", "--"}, kTextFormat, false, DefaultMasks({"*"})},
+        {{"--encoding", "windows-1251"}, kTextFormat, false, defaults},
     };
     const SysPath output = scratch.Path("cli.out");
     for (const OptionCase& c : cases) {
@@ -92,6 +94,28 @@ TEST_F(CliListing, PathsAreUsedByTheirRealNames) {
     EXPECT_NE(ReadFile(scratch.Path("résumé.txt")).find("accent.txt"), std::string::npos);
     EXPECT_NE(ReadFile(scratch.Path("出力.txt")).find("japan.txt"), std::string::npos);
     EXPECT_EQ(ReadFile(scratch.Path("resume.txt")), "kept");
+}
+
+// --encoding utf-8 writes what the engine writes in UTF-8, masks typed in
+// UTF-8 included.
+TEST_F(CliListing, Utf8ListingIsTheEnginesWithMasksInUtf8) {
+    const TempTree tree = MakeTree({"日本/café.txt", "смета.бак", "смета.txt"});
+    const SysPath output = scratch.Path("cli.out");
+    for (const char* format : {"xml", "text"}) {
+        const CliResult result =
+            RunCli({"--encoding", "utf-8", "--format", format, "--exclude", "бак", Arg(tree.Root()), Arg(output)});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        TStringList masks = DefaultMaskList();
+        masks.Add("бак");
+        ExcludeList = &masks;
+        RecordingOps ops;
+        const SysPath expected = scratch.Path("engine.out");
+        CreateList(tree.Root(), expected, format[0] == 'x' ? kXmlFormat : kTextFormat, false, ops, NameEncoding::kUtf8);
+        ExcludeList = nullptr;
+        EXPECT_EQ(ReadFile(output), ReadFile(expected)) << format;
+        EXPECT_NE(ReadFile(output).find("café.txt"), std::string::npos);
+        EXPECT_EQ(ReadFile(output).find("смета.бак"), std::string::npos);
+    }
 }
 
 }  // namespace
