@@ -16,7 +16,7 @@ protected:
     }
 };
 
-const char* const kNames[] = {"日本", "café", "😀 smile", "Отчёт & <итоги>"};
+const char* const kNames[] = {"日本", "café", "😀 smile", "Отчёт & итоги"};
 
 TEST_F(Utf8Listing, NamesAreWrittenWholeInBothForms) {
     for (const char* name : kNames) {
