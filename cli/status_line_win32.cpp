@@ -3,6 +3,7 @@
 // the old line is blanked by padding with spaces.
 #include "status_line.h"
 
+#include "terminal_text.h"
 #include "platform/wide_text.h"
 
 #include <windows.h>
@@ -38,17 +39,19 @@ void StatusLine::Show(const std::string& head, const std::string& tail) {
     if (!console) return;
     // One column short of the width: a full line moves the cursor to the next.
     const std::size_t room = ConsoleColumns(console) - 1;
-    std::wstring line = WideFromAnsi(head);
-    const std::wstring path = utf8Names_ ? WideFromUtf8(tail) : WideFromAnsi(tail);
-    if (line.size() + path.size() <= room) {
-        line += path;
-    } else if (line.size() + 3 < room) {
-        // Keep the end of the path, the part that changes, behind "...".
-        line += L"...";
-        line.append(path, path.size() - (room - line.size()), std::wstring::npos);
+    // Measured and made harmless in UTF-8, as on POSIX, then written in UTF-16.
+    std::string path = tail;
+    if (!utf8Names_) {
+        const std::wstring wide = WideFromAnsi(tail);
+        AssignUtf8FromWide(path, wide.data(), wide.size());
     }
-    if (line.size() < room) line.append(room - line.size(), L' ');
-    WriteConsoleText(console, L"\r" + line + L"\r");
+    const std::string safeHead = TerminalText(head);
+    const std::size_t headColumns = TextColumns(safeHead);
+    if (headColumns > room) return;
+    std::string line = safeHead + FitFromLeft(TerminalText(path), room - headColumns);
+    // The old line is blanked by padding, the console having no erase sequence.
+    line.append(room - TextColumns(line), ' ');
+    WriteConsoleText(console, L"\r" + WideFromUtf8(line) + L"\r");
     shown_ = true;
 }
 
