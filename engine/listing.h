@@ -18,10 +18,22 @@ extern bool StopRequested;
 extern bool DirsOnly;
 
 // A listing that could not be written: the output could not be created, or a
-// write or the close failed. The message names the path and the reason.
+// write or the close failed. It carries what failed, the path and the
+// system's error, so each front end can word it in its user's language; the
+// message is the English one, with the C library's reason.
 class ListingError : public Exception {
 public:
-    using Exception::Exception;
+    enum class Failed { kCreate, kWrite };
+    ListingError(Failed failed, AnsiString path, OsError error);
+
+    Failed failed() const { return failed_; }
+    const AnsiString& path() const { return path_; }
+    const OsError& error() const { return error_; }
+
+private:
+    Failed failed_;
+    AnsiString path_;
+    OsError error_;
 };
 
 // The two forms of a listing, by the index the main window's radio group

@@ -12,11 +12,17 @@ namespace {
 // Large enough that a million-entry listing costs few write calls.
 constexpr std::size_t kStreamBuffer = 64 * 1024;
 
-[[noreturn]] void Fail(const char* what, const AnsiString& name, int error) {
-    throw ListingError(std::string(what) + " \"" + name.str() + "\": " + std::strerror(error));
-}
+// What the C library reports for a write that failed without saying why.
+OsError UnknownWriteError() { return {EIO, EIO}; }
 
 }  // namespace
+
+ListingError::ListingError(Failed failed, AnsiString path, OsError error)
+    : Exception(std::string(failed == Failed::kCreate ? "Cannot create" : "Cannot write") + " the listing file \"" +
+                path.str() + "\": " + std::strerror(error.errnoValue)),
+      failed_(failed),
+      path_(std::move(path)),
+      error_(error) {}
 
 ListingFile::ListingFile(std::FILE* stream, AnsiString name, bool owned)
     : stream_(stream), name_(std::move(name)), owned_(owned) {}
@@ -27,7 +33,7 @@ ListingFile::ListingFile(ListingFile&& other) noexcept
 ListingFile ListingFile::Create(const SysPath& path) {
     // Binary, so CR LF reaches the file exactly as the lines spell it.
     std::FILE* stream = OpenForWriting(path);
-    if (!stream) Fail("Cannot create the listing file", ListingText(path), errno);
+    if (!stream) throw ListingError(ListingError::Failed::kCreate, ListingText(path), LastOsError());
     std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
     return ListingFile(stream, ListingText(path), true);
 }
@@ -45,11 +51,12 @@ void ListingFile::Finish() {
     std::FILE* stream = std::exchange(stream_, nullptr);
     errno = 0;
     const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
-    const int flushError = errno;
+    const OsError flushError = errno != 0 ? LastOsError() : UnknownWriteError();
     if (owned_) {
         errno = 0;
         const bool closed = std::fclose(stream) == 0;
-        if (flushed && !closed) Fail("Cannot write the listing file", name_, errno != 0 ? errno : EIO);
+        if (flushed && !closed)
+            throw ListingError(ListingError::Failed::kWrite, name_, errno != 0 ? LastOsError() : UnknownWriteError());
     }
-    if (!flushed) Fail("Cannot write the listing file", name_, flushError != 0 ? flushError : EIO);
+    if (!flushed) throw ListingError(ListingError::Failed::kWrite, name_, flushError);
 }

@@ -95,8 +95,18 @@ int MaxDirectoryDepth();
 // True exactly when the path's attributes can be read and include faDirectory.
 bool DirectoryExists(const SysPath& path);
 
-// The system's description of one of its error codes, one line.
+// The system's description of one of its error codes, one line, in the
+// user's language (on POSIX, the C library's).
 std::string SystemErrorText(int error);
+
+// A failed call's error, both as the C library gives it (errno) and as the
+// system does (on Windows its own code, _doserrno; on POSIX errno again).
+struct OsError {
+    int errnoValue = 0;
+    int systemCode = 0;
+};
+// The error of the C library call that just failed.
+OsError LastOsError();
 
 // The path as the listing shows it: in the ANSI code page the text the ANSI
 // API would give on Windows (best-fit look-alikes included), in UTF-8 every

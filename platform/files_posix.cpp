@@ -297,6 +297,8 @@ bool DirectoryExists(const SysPath& path) {
 
 std::string SystemErrorText(int error) { return std::strerror(error); }
 
+OsError LastOsError() { return {errno, errno}; }
+
 AnsiString ListingText(const SysPath& path, NameEncoding) { return AnsiString(path.native()); }
 
 std::FILE* OpenForWriting(const SysPath& path) { return std::fopen(path.c_str(), "wb"); }

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -217,21 +218,9 @@ bool DirectoryExists(const SysPath& path) {
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string SystemErrorText(int error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-    LocalFree(text);
-    // One line: the system ends its texts with a period and a line end.
-    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
-                                message.back() == L'.'))
-        message.pop_back();
-    for (wchar_t& c : message)
-        if (c == L'\r' || c == L'\n') c = L' ';
-    return AnsiFromWide(message).str();
-}
+std::string SystemErrorText(int error) { return AnsiFromWide(SystemMessage(error)).str(); }
+
+OsError LastOsError() { return {errno, static_cast<int>(_doserrno)}; }
 
 AnsiString ListingText(const SysPath& path, NameEncoding names) {
     if (names == NameEncoding::kAnsi) return AnsiFromWide(path.native());

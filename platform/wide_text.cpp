@@ -46,3 +46,19 @@ void AssignAnsiFromWide(std::string& out, const wchar_t* text, std::size_t lengt
 void AssignUtf8FromWide(std::string& out, const wchar_t* text, std::size_t length) {
     AssignFromWide(CP_UTF8, out, text, length);
 }
+
+std::wstring SystemMessage(int code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(code);
+    LocalFree(text);
+    // One line: the system ends its texts with a period and a line end.
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
+                                message.back() == L'.'))
+        message.pop_back();
+    for (wchar_t& c : message)
+        if (c == L'\r' || c == L'\n') c = L' ';
+    return message;
+}

@@ -15,6 +15,10 @@ AnsiString AnsiFromWide(const std::wstring& text);
 // The same conversion into a buffer the caller reuses (once per directory
 // entry, so no allocation once the buffer has grown).
 void AssignAnsiFromWide(std::string& out, const wchar_t* text, std::size_t length);
+// The system's description of one of its error codes (GetLastError's), one
+// line, in the user's language.
+std::wstring SystemMessage(int code);
+
 // The same into UTF-8: every character kept (an unpaired surrogate, which
 // UTF-8 cannot hold, becomes U+FFFD).
 void AssignUtf8FromWide(std::string& out, const wchar_t* text, std::size_t length);

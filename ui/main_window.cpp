@@ -12,6 +12,7 @@
 #include "platform/forms/list_box.h"
 #include "platform/forms/radio_group.h"
 #include "platform/forms/save_dialog.h"
+#include "platform/wide_text.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -86,11 +87,20 @@ void TMainForm::Button2Click(TObject*) {
 }
 
 // The paths go to the run as the system's real names, never through the ANSI
-// code page, which would turn a name it cannot hold into a look-alike.
+// code page, which would turn a name it cannot hold into a look-alike. A
+// listing that cannot be written is told in Russian, as the windows speak,
+// with the system's reason in the user's language.
 void TMainForm::Button3Click(TObject*) {
     RunWindowOps windowOps(*WaitForm, *Button3, *Button4);
-    CreateList(SysPath(Edit1->WideText()), SysPath(Edit2->WideText()), RadioGroup1->ItemIndex(),
-               CheckBox1->Checked(), windowOps);
+    const std::wstring output = Edit2->WideText();
+    try {
+        CreateList(SysPath(Edit1->WideText()), SysPath(output), RadioGroup1->ItemIndex(), CheckBox1->Checked(),
+                   windowOps);
+    } catch (const ListingError& error) {
+        const wchar_t* what = error.failed() == ListingError::Failed::kCreate ? L"Не удалось создать файл списка"
+                                                                              : L"Не удалось записать файл списка";
+        throw Exception(std::wstring(what) + L" \"" + output + L"\": " + SystemMessage(error.error().systemCode));
+    }
 }
 
 void TMainForm::Button4Click(TObject*) { Close(); }

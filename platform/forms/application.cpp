@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "platform/exception.h"
 #include "platform/wide_text.h"
 
 #include <windows.h>
@@ -71,7 +72,9 @@ bool TApplication::IsDialogNavigation(MSG& message) const {
 
 void TApplication::ShowException(const std::exception& error) noexcept {
     try {
-        const std::wstring text = WideFromAnsi(error.what());
+        const auto* own = dynamic_cast<const Exception*>(&error);
+        const std::wstring text =
+            own != nullptr && !own->WideMessage().empty() ? own->WideMessage() : WideFromAnsi(error.what());
         const std::wstring caption = WideFromAnsi(Title);
         HWND owner = GetActiveWindow();
         MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | (owner != nullptr ? 0 : MB_TASKMODAL));

@@ -92,6 +92,9 @@ TEST(FailedRun, OutputThatCannotBeCreatedIsReportedAndTheProgramStaysUsable) {
     ASSERT_NE(box, nullptr) << "no error box captioned Tembrel";
     EXPECT_NE(BoxText(box).find(unwritable.native()), std::wstring::npos)
         << "the message does not name the path:\n" << AnsiFromWide(BoxText(box)).str();
+    // In Russian, as the windows speak.
+    EXPECT_NE(BoxText(box).find(L"Не удалось создать файл списка"), std::wstring::npos)
+        << AnsiFromWide(BoxText(box)).str();
     HWND ok = GetDlgItem(box, IDOK);
     ASSERT_NE(ok, nullptr) << AnsiFromWide(BoxText(box)).str();
     PostClick(ok);
