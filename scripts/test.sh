@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test: Linux native, Windows x64 under Wine on
 # a virtual display, and the Windows x86 build (built only: it cannot run here).
+# The packages the tests make are left in build/packages.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
@@ -28,4 +29,7 @@ status=0
 # Wine now and then fails to start a process at all; only a test that failed
 # that way gets one more try.
 sh scripts/ctest-wine.sh build/win-x64 "$jobs" || status=1
+# The packages the tests made and checked, in one place.
+mkdir -p build/packages
+cp build/linux/packages/*.deb build/win-x64/packages/*.zip build/win-x86/packages/*.zip build/packages/ 2>/dev/null || true
 exit $status
