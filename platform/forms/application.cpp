@@ -17,6 +17,7 @@ TApplication* Application = &theApplication;
 
 TApplication::~TApplication() {
     DestroyComponents();
+    window_.reset();  // after the forms it owns
     if (comInitialized_) CoUninitialize();
 }
 
@@ -27,6 +28,9 @@ void TApplication::Initialize() {
 }
 
 TForm& TApplication::AddForm(std::unique_ptr<TForm> form) {
+    // The first form is the main one; the application's window that owns it
+    // must be there before it.
+    if (!window_) window_ = std::make_unique<ApplicationWindow>(WideFromAnsi(Title));
     TForm& added = static_cast<TForm&>(Adopt(std::move(form)));
     if (mainForm_ == nullptr) mainForm_ = &added;
     return added;
@@ -40,6 +44,10 @@ void TApplication::Run() {
     while (!terminated_) {
         if (!ProcessMessage()) WaitMessage();
     }
+}
+
+void TApplication::Minimize() {
+    if (window_) window_->Minimize();
 }
 
 void TApplication::ProcessMessages() {

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: owns the forms from their creation to the end of
 // the process, runs the message loop and shows the errors that reach it.
+#include "application_window.h"
 #include "component.h"
 #include "form.h"
 #include "platform/ansi_string.h"
@@ -35,10 +36,17 @@ public:
     void ShowException(const std::exception& error) noexcept;
 
     TForm* MainForm() const { return mainForm_; }
+    // The application's window (the title and the taskbar button), which
+    // owns the main form; null until the first form is made.
+    HWND Handle() const { return window_ ? window_->Handle() : nullptr; }
+    // Minimises the program: the application's window, and with it every
+    // window it owns.
+    void Minimize();
     int FormCount() const { return ComponentCount(); }
     TForm* Forms(int index) const;
 
-    // The caption of the error boxes.
+    // The text of the taskbar button and the task switcher, and the caption
+    // of the error boxes. Set before the first form is made.
     AnsiString Title;
 
 private:
@@ -48,6 +56,7 @@ private:
     // Tab, arrows, space and the like within a form.
     bool IsDialogNavigation(MSG& message) const;
 
+    std::unique_ptr<ApplicationWindow> window_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool comInitialized_ = false;

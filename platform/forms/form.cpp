@@ -141,10 +141,11 @@ void TForm::CreateWindowAndControls() {
     const DWORD style = WindowStyle();
     RECT frame = {0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    // Forms after the main one belong to it: they stay above it and have no
-    // taskbar button of their own.
+    // The main form belongs to the application's window, which has the
+    // taskbar button; the forms after it belong to the main form, so they
+    // stay above it. None has a taskbar button of its own.
     TForm* mainForm = Application->MainForm();
-    HWND owner = mainForm != nullptr && mainForm != this ? mainForm->Handle() : nullptr;
+    HWND owner = mainForm != nullptr && mainForm != this ? mainForm->Handle() : Application->Handle();
     // The window procedure stores the handle at WM_NCCREATE; the result says
     // whether the window came to be at all.
     const HWND created = CreateWindowExW(0, className.c_str(), caption_.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -239,6 +240,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NCDESTROY:
             return OnNcDestroy(wParam, lParam);
+        case WM_SYSCOMMAND:
+            // The main form's minimise box minimises the program, as the
+            // taskbar button does.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE && this == Application->MainForm()) {
+                Application->Minimize();
+                return 0;
+            }
+            return DefWindowProcW(handle_, message, wParam, lParam);
         default:
             return DefWindowProcW(handle_, message, wParam, lParam);
     }
