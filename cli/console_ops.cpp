@@ -2,7 +2,6 @@
 
 #include "interrupt.h"
 #include "list_command.h"
-#include "printable.h"
 #include "engine/listing.h"
 #include "platform/files.h"
 

@@ -22,8 +22,11 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
         stopAt.store(GetTickCount64());
         return TRUE;
     }
-    // FALSE hands the event to the default handler, which ends the process.
-    return GetTickCount64() - stopAt.load() > kPatienceMilliseconds ? FALSE : TRUE;
+    // Each event comes on a thread of its own: one racing the first may find
+    // the time not yet stored, and counts as coming at once. FALSE hands the
+    // event to the default handler, which ends the process.
+    const unsigned long long since = stopAt.load();
+    return since != 0 && GetTickCount64() - since > kPatienceMilliseconds ? FALSE : TRUE;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "console_ops.h"
 #include "exit_codes.h"
 #include "interrupt.h"
-#include "printable.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
 #include "platform/string_list.h"

@@ -6,6 +6,12 @@
 
 #include <string>
 
+// A name, or a message holding one, as it may be written to the terminal:
+// every control character a terminal would obey replaced by '?', so a name
+// cannot command it. On POSIX (UTF-8 bytes) C1 controls too; on Windows the
+// text is in the ANSI code page, whose bytes 0x80-0x9F are letters.
+std::string PrintableText(const std::string& text);
+
 class StatusLine {
 public:
     // names: the encoding of the paths Show is given.

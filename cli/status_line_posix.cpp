@@ -24,6 +24,8 @@ void WriteStderr(const std::string& bytes) {
 
 }  // namespace
 
+std::string PrintableText(const std::string& text) { return TerminalText(text); }
+
 // POSIX paths are bytes, shown as UTF-8 whatever the listing's encoding.
 StatusLine::StatusLine(NameEncoding) : active_(isatty(STDERR_FILENO) == 1) {}
 

@@ -32,6 +32,13 @@ void WriteConsoleText(HANDLE console, const std::wstring& text) {
 
 }  // namespace
 
+std::string PrintableText(const std::string& text) {
+    std::string printable = text;
+    for (char& c : printable)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return printable;
+}
+
 StatusLine::StatusLine(NameEncoding names) : active_(ErrorConsole() != nullptr), utf8Names_(names == NameEncoding::kUtf8) {}
 
 void StatusLine::Show(const std::string& head, const std::string& tail) {

@@ -78,16 +78,19 @@ LRESULT ApplicationWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT ApplicationWindow::OnSysCommand(WPARAM wParam, LPARAM lParam) {
     const LRESULT result = DefWindowProcW(handle_, WM_SYSCOMMAND, wParam, lParam);
-    // Restored: the owned windows are back; the main form takes the focus.
-    if ((wParam & 0xFFF0) == SC_RESTORE)
-        if (TForm* main = Application->MainForm()) SetActiveWindow(main->Handle());
+    // Restored: the owned windows are back, and so is the activation.
+    if ((wParam & 0xFFF0) == SC_RESTORE) PassActivation();
     return result;
 }
 
-// The application's window never keeps the activation: it hands it to the
-// main form, or to the window that last had it.
 void ApplicationWindow::OnActivate(int state) {
-    if (state == WA_INACTIVE || IsIconic(handle_)) return;
+    if (state != WA_INACTIVE && !IsIconic(handle_)) PassActivation();
+}
+
+// The application's window never keeps the activation: it goes to the
+// window that last had it (a dialog, the progress window), or else to the
+// main form.
+void ApplicationWindow::PassActivation() {
     TForm* main = Application->MainForm();
     if (main == nullptr || !IsWindowVisible(main->Handle())) return;
     HWND last = GetLastActivePopup(handle_);

@@ -27,6 +27,7 @@ private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
     void OnActivate(int state);
+    void PassActivation();
     LRESULT OnNcDestroy(WPARAM wParam, LPARAM lParam);
 
     HWND handle_ = nullptr;

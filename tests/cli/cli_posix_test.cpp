@@ -322,6 +322,17 @@ TEST_F(CliPosix, UnreadableDirectoriesAndLoopsAreNamedWithExitStatus3) {
     }
 }
 
+// A name reported on stderr cannot command the terminal: a C1 control
+// (CSI, as UTF-8) in a link's name is shown as '?'.
+TEST_F(CliPosix, ReportedNamesCannotCommandTheTerminal) {
+    const TempTree tree = MakeTree({"d/"});
+    ASSERT_EQ(symlink("..", (tree.Dir() / "d" / "x\xc2\x9b" "31m").c_str()), 0);
+    const CliResult result = RunCli({Arg(tree.Root()), "-"});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.err.find("\xc2\x9b"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("/d/x?31m\" is a link back to"), std::string::npos) << result.err;
+}
+
 TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {
     const TempTree& tree = BigTree();
     winsize size{};
