@@ -38,16 +38,19 @@ int RunListCommand(const CliOptions& options) {
     for (const std::string& mask : options.excludes) masks.Add(MaskFromArgument(mask, options.encoding));
     const MasksInUse inUse(masks);
 
+    // The walk's own thread reads too: the rest are read-ahead workers.
+    const int readAheadWorkers = options.jobs - 1;
     CatchStopSignals();
     ConsoleOps ops(options.encoding);
     ListingOutcome outcome;
     try {
         if (options.output == "-") {
             std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops, options.encoding);
+            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops, options.encoding,
+                                         readAheadWorkers);
         } else {
             outcome = CreateList(directory, PathFromArgument(options.output), options.format, options.dirsOnly, ops,
-                                 options.encoding);
+                                 options.encoding, readAheadWorkers);
         }
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));

@@ -26,6 +26,20 @@ NameEncoding EncodingOf(const std::string& encoding) {
     throw UsageError("--encoding takes utf-8 or windows-1251, not \"" + encoding + "\"");
 }
 
+int JobsOf(const std::string& jobs) {
+    int value = 0;
+    for (const char digit : jobs) {
+        if (digit < '0' || digit > '9' || value > kMaxJobs) {
+            value = 0;
+            break;
+        }
+        value = value * 10 + (digit - '0');
+    }
+    if (value < 1 || value > kMaxJobs)
+        throw UsageError("--jobs takes a number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + jobs + "\"");
+    return value;
+}
+
 }  // namespace
 
 CliOptions ParseOptions(const std::vector<std::string>& args) {
@@ -65,6 +79,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             options.format = FormatOf(takeValue());
         } else if (name == "--encoding") {
             options.encoding = EncodingOf(takeValue());
+        } else if (name == "--jobs" || name == "-j") {
+            options.jobs = JobsOf(takeValue());
         } else if (name == "--dirs-only") {
             noValue();
             options.dirsOnly = true;

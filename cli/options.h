@@ -8,11 +8,18 @@
 
 enum class CliAction { kList, kHelp, kVersion };
 
+// Threads that read directories: the walk's own and the read-ahead workers.
+// On a cold cache the disk, not the processor, is the limit, and it answers
+// many requests in flight faster than one at a time, even on two cores.
+constexpr int kDefaultJobs = 8;
+constexpr int kMaxJobs = 64;
+
 struct CliOptions {
     CliAction action = CliAction::kList;
     ListingFormat format = kTextFormat;
     NameEncoding encoding = NameEncoding::kAnsi;  // Windows-1251, the window program's
     bool dirsOnly = false;
+    int jobs = kDefaultJobs;  // 1: the walk reads every directory itself
     bool defaultExcludes = true;
     std::vector<std::string> excludes;  // in the order given
     std::string directory;

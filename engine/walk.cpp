@@ -4,13 +4,14 @@
 #include "listing.h"
 
 DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                             NameEncoding encoding)
+                             NameEncoding encoding, int readAheadWorkers)
     : stream_(stream),
       windowOps_(windowOps),
       xml_(stream, encoding),
       text_(stream, encoding),
       root_(root),
       encoding_(encoding),
+      readAheadWorkers_(readAheadWorkers),
       displayPath_(rootText),
       levelEnds_{rootText.str().size()} {}
 
@@ -42,7 +43,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     // levelEnds_ holds the root and each directory entered: its size is
     // the depth of the directory this step lists.
     const int found = !first ? FindNext(rec)
-                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_)
+                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_, readAheadWorkers_)
                       : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
                           ? kFindTooDeep
                           : FindFirst(*enclosing_, faAnyFile, rec);

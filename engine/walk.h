@@ -1,7 +1,8 @@
 #pragma once
 // The recursive directory walk: one entry per step, the entry's lines written
 // at once, the message pump run after every entry. Memory is bounded by the
-// tree's depth: one search record per open directory and one display path.
+// tree's depth (one search record per open directory and one display path)
+// and, with read-ahead, the read-ahead's fixed budget.
 #include "listing_writer.h"
 #include "window_ops.h"
 #include "platform/files.h"
@@ -13,8 +14,9 @@ class DirectoryWalk {
 public:
     // root is the directory to list as the system names it; rootText is the
     // same path as the listing spells it. Both end with a separator.
+    // readAheadWorkers threads read directories ahead of the walk.
     DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                  NameEncoding encoding);
+                  NameEncoding encoding, int readAheadWorkers);
 
     XmlWriter& Xml() { return xml_; }
     TextWriter& Text() { return text_; }
@@ -45,6 +47,7 @@ private:
     TextWriter text_;
     const SysPath& root_;
     const NameEncoding encoding_;
+    const int readAheadWorkers_;
     // The record whose current entry is the directory being listed; null
     // while the root is.
     TSearchRec* enclosing_ = nullptr;

@@ -75,8 +75,12 @@ struct TSearchRec {
 // system's error code when the directory cannot be read; the enumeration is
 // released unless 0 is returned.
 // Names come in the given encoding, here and in every enumeration opened
-// from this one.
-int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names = NameEncoding::kAnsi);
+// from this one. With readAheadWorkers threads, the subdirectories the walk
+// will enter next are opened and read ahead of it; the entries handed out,
+// and their order, are the same as without (a directory that changes in
+// between is seen as it was read).
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names = NameEncoding::kAnsi,
+              int readAheadWorkers = 0);
 // The same for the directory that parent's current entry names. parent must
 // stay open while rec is. Returns kFindLoop, with rec.LoopDepth set, when that
 // directory is the parent itself or one of its ancestors in the walk (a link

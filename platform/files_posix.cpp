@@ -2,29 +2,38 @@
 //
 // Names are bytes and are used as they are. Each subdirectory is opened
 // relative to its parent's descriptor (openat), so no path is resolved twice
-// and PATH_MAX does not limit the depth. The directory bit comes from the
-// entry type readdir reports; only links and entries of unknown type cost a
-// stat, which follows the link, so a link to a directory is walked like one
-// and a broken link is a file.
+// and PATH_MAX does not limit the depth. Entries are read a batch at a time
+// (getdents64, one system call for many entries). The directory bit comes
+// from the entry type the system reports; only links and entries of unknown
+// type cost a stat, which follows the link, so a link to a directory is
+// walked like one and a broken link is a file.
+//
+// With read-ahead, worker threads open and read the subdirectories the walk
+// will enter next (read_ahead.h); the walk's own steps are the same either way.
 //
 // Every open directory holds a descriptor. When the process runs out of them
 // (a very deep tree, a low limit), the shallowest open directory gives its up:
-// the rest of its entries is read into memory and its stream is closed. When
-// the walk later needs it again to open a further subdirectory, it is opened
-// anew, name by name from the nearest directory that still holds one, and
-// checked to be the same directory. So memory, not the descriptor limit,
+// the rest of its entries is read into memory and its descriptor is closed.
+// When the walk later needs it again to open a further subdirectory, it is
+// opened anew, name by name from the nearest directory that still holds one,
+// and checked to be the same directory. So memory, not the descriptor limit,
 // bounds the depth.
 #include "files.h"
 #include "cp1251.h"
+#include "read_ahead.h"
 #include "utf8.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -56,36 +65,88 @@ private:
     int fd_;
 };
 
-struct AheadEntry {
-    std::string name;
-    int attr;
+class PosixDirectory;
+
+// An entry read: its name lies in the directory's name store. The names of a
+// batch are kept together, so reading a batch costs a few allocations, not
+// one a name, and whichever thread frees them frees few.
+struct Entry {
+    std::uint32_t nameOffset = 0;
+    std::uint32_t nameLength = 0;
+    int attr = 0;
+    int child = -1;  // a scheduled subdirectory's place in the directory's subdirectories
+};
+
+// Batches are what one getdents64 call gives: a worker reads one ahead.
+constexpr std::size_t kBatchBytes = 32 * 1024;
+
+// The read-ahead's budget: directories read ahead and bytes held for them.
+// Each holds a descriptor, so at most a quarter of the process's go to them.
+constexpr std::size_t kMaxDirectoriesAhead = 512;
+constexpr std::size_t kMaxBytesAhead = 4 * 1024 * 1024;
+
+// One directory of the walk: the root, one the walk is in, or a subdirectory
+// scheduled or read ahead.
+class PosixDirectory final : public AheadDirectory, public std::enable_shared_from_this<PosixDirectory> {
+public:
+    PosixDirectory(std::shared_ptr<PosixDirectory> parentDirectory, std::uint32_t ordinal, std::string ownName,
+                   ReadAhead* scheduler)
+        : AheadDirectory(parentDirectory.get(), ordinal),
+          parent(std::move(parentDirectory)),
+          name(std::move(ownName)),
+          readAhead(scheduler) {}
+    ~PosixDirectory() override {
+        if (fd >= 0) close(fd);
+    }
+
+    ReadResult ReadAheadOfWalk(ReadAhead&) override;
+    std::size_t HeldBytes() const {
+        return entries.capacity() * sizeof(Entry) + names.capacity() +
+               subdirectories.size() * (sizeof(PosixDirectory) + 2 * sizeof(void*) + 32);
+    }
+    void DropEntries() override {
+        std::vector<Entry>().swap(entries);
+        std::string().swap(names);
+        std::vector<std::shared_ptr<PosixDirectory>>().swap(subdirectories);
+    }
+
+    // Reads the next batch of entries, appending them; returns the bytes
+    // the entries held take. Sets atEnd after the last, readError when
+    // reading fails. A directory read to its end without a subdirectory
+    // needs its descriptor no more: it is closed at once.
+    std::size_t ReadBatch();
+
+    const std::shared_ptr<PosixDirectory> parent;  // the enclosing directory; null at the walk's root
+    const std::string name;                        // the root: its path as given; others: the name in the parent
+    ReadAhead* const readAhead;                    // schedules the subdirectories met; null without read-ahead
+    dev_t device = 0;
+    ino_t inode = 0;
+    int fd = -1;  // -1 once given up to free a descriptor
+    std::vector<Entry> entries;
+    std::string names;        // the entries' names, each ended by a NUL
+    std::vector<std::shared_ptr<PosixDirectory>> subdirectories;  // scheduled, as the entries name them
+    std::size_t next = 0;     // the next of `entries` to hand out
+    std::uint32_t read = 0;   // entries read so far: the next one's ordinal
+    bool atEnd = false;
+    bool hasSubdirectories = false;
+    int readError = 0;        // a read error, reported after the entries read before it
 };
 
 }  // namespace
 
 struct FindState {
-    FindState* parent = nullptr;  // the enclosing directory's enumeration; null at the walk's root
-    std::string name;             // the root: its path as given; others: the name in the parent
-    int depth = 0;
+    std::shared_ptr<ReadAhead> readAhead;  // shared by every enumeration of the walk; null without
+    std::shared_ptr<PosixDirectory> directory;
     int mask = faAnyFile;
-    dev_t device = 0;
-    ino_t inode = 0;
-    DIR* dir = nullptr;               // the system's stream of entries, until it had to be let go
-    int fd = -1;                      // after that: a descriptor opened anew when needed, or -1
-    bool readAhead = false;           // the remaining entries come from `ahead`
-    std::vector<AheadEntry> ahead;
-    std::size_t next = 0;             // the next of `ahead` to hand out
-    int aheadError = 0;               // a read error met while reading ahead, reported after the entries
 
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
     ~FindState() {
-        if (dir) closedir(dir);
-        if (fd >= 0) close(fd);
+        // The subdirectories refer back to their parent: the entries are let
+        // go here, so nothing holds the directory in a circle.
+        if (directory) directory->DropEntries();
     }
-
-    int Descriptor() const { return dir ? dirfd(dir) : fd; }
 };
 
 TSearchRec::TSearchRec() = default;
@@ -99,74 +160,146 @@ bool TSearchRec::IsDotOrDotDot() const {
 namespace {
 
 // Deep trees need one descriptor per level; the soft limit is often far
-// below what the system allows this process.
-void RaiseDescriptorLimit() {
-    static const bool raised = [] {
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return false;
-        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t{1} << 20 : limit.rlim_max;
-        return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+// below what the system allows this process. Returns the limit in force.
+rlim_t RaiseDescriptorLimit() {
+    static const rlim_t limit = [] {
+        rlimit limits{};
+        if (getrlimit(RLIMIT_NOFILE, &limits) != 0) return rlim_t{1024};
+        if (limits.rlim_cur < limits.rlim_max) {
+            const rlim_t wanted = limits.rlim_max == RLIM_INFINITY ? rlim_t{1} << 20 : limits.rlim_max;
+            rlimit raised = limits;
+            raised.rlim_cur = wanted;
+            if (setrlimit(RLIMIT_NOFILE, &raised) == 0) return wanted;
+        }
+        return limits.rlim_cur;
     }();
-    (void)raised;
+    return limit;
 }
 
-int AttrOf(int dirFd, const dirent& entry) {
-    bool isDirectory = entry.d_type == DT_DIR;
-    if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+int AttrOf(int dirFd, unsigned char type, const char* name) {
+    bool isDirectory = type == DT_DIR;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
         struct stat st;
-        isDirectory = fstatat(dirFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        isDirectory = fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     int attr = isDirectory ? faDirectory : faArchive;
-    if (entry.d_name[0] == '.') attr |= faHidden;  // as the Windows side reports dot-files
+    if (name[0] == '.') attr |= faHidden;  // as the Windows side reports dot-files
     return attr;
 }
 
-// The next entry from the system's stream: 0, kFindNoMore or errno.
-int ReadFromStream(DIR* dir, std::string& name, int& attr) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (!entry) return errno != 0 ? errno : kFindNoMore;
-    name.assign(entry->d_name);
-    attr = AttrOf(dirfd(dir), *entry);
-    return 0;
+}  // namespace
+
+std::size_t PosixDirectory::ReadBatch() {
+    thread_local std::vector<char> buffer(kBatchBytes);
+    const ssize_t got = getdents64(fd, buffer.data(), buffer.size());
+    if (got <= 0) {
+        if (got < 0) readError = errno;
+        atEnd = true;
+        if (!hasSubdirectories) {
+            close(fd);
+            fd = -1;
+        }
+        return HeldBytes();
+    }
+    std::vector<std::shared_ptr<AheadDirectory>> scheduled;
+    const bool schedule = readAhead && Depth() + 1 < MaxDirectoryDepth();
+    for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
+        const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+        offset += raw->d_reclen;
+        const std::size_t length = std::strlen(raw->d_name);
+        Entry& entry = entries.emplace_back();
+        entry.nameOffset = static_cast<std::uint32_t>(names.size());
+        entry.nameLength = static_cast<std::uint32_t>(length);
+        names.append(raw->d_name, length + 1);
+        entry.attr = AttrOf(fd, raw->d_type, raw->d_name);
+        const std::uint32_t ordinal = read++;
+        if (!(entry.attr & faDirectory) || IsDotOrDotDot(raw->d_name)) continue;
+        hasSubdirectories = true;
+        if (schedule) {
+            entry.child = static_cast<int>(subdirectories.size());
+            subdirectories.push_back(
+                std::make_shared<PosixDirectory>(shared_from_this(), ordinal, std::string(raw->d_name, length), readAhead));
+            scheduled.push_back(subdirectories.back());
+        }
+    }
+    if (!scheduled.empty()) readAhead->Schedule(scheduled);
+    return HeldBytes();
 }
 
-// Reads the rest of the directory into memory and lets its stream go.
-void ReadAheadAndClose(FindState& state) {
-    std::string name;
-    int attr = 0;
-    int result;
-    while ((result = ReadFromStream(state.dir, name, attr)) == 0) state.ahead.push_back({name, attr});
-    if (result != kFindNoMore) state.aheadError = result;
-    closedir(state.dir);
-    state.dir = nullptr;
-    state.readAhead = true;
+namespace {
+
+// Whether the directory with this identity is `from` or one above it; the
+// first such is put in ancestor.
+bool IsOpenAbove(const PosixDirectory* from, const struct stat& st, const PosixDirectory** ancestor) {
+    for (const PosixDirectory* level = from; level; level = level->parent.get()) {
+        if (level->device == st.st_dev && level->inode == st.st_ino) {
+            if (ancestor) *ancestor = level;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+AheadDirectory::ReadResult PosixDirectory::ReadAheadOfWalk(ReadAhead&) {
+    // The parent's descriptor stays as it is while a worker reads: the walk
+    // pauses read-ahead before it gives one up or opens one anew.
+    if (parent->fd < 0) return {};
+    OwnedFd opened(openat(parent->fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (opened.get() < 0 || fstat(opened.get(), &st) != 0 || IsOpenAbove(parent.get(), st, nullptr)) return {};
+    device = st.st_dev;
+    inode = st.st_ino;
+    fd = opened.release();
+    // Usually the whole directory: then the walk makes no call for it at all.
+    std::size_t bytes = 0;
+    while (!atEnd && bytes < kBatchBytes) bytes = ReadBatch();
+    return {true, bytes};
+}
+
+namespace {
+
+// Reads the rest of the directory into memory and lets its descriptor go.
+void ReadAllAndClose(PosixDirectory& directory) {
+    while (!directory.atEnd) directory.ReadBatch();
+    if (directory.fd >= 0) close(directory.fd);
+    directory.fd = -1;
 }
 
 // Frees one descriptor: the one of the shallowest directory open on the way
 // up from `deepest` other than `keep`. False when there is none to free.
-bool FreeOneDescriptor(FindState& deepest, const FindState* keep) {
-    FindState* shallowest = nullptr;
-    for (FindState* level = &deepest; level; level = level->parent)
-        if (level != keep && level->Descriptor() >= 0) shallowest = level;
+bool FreeOneDescriptor(PosixDirectory& deepest, const PosixDirectory* keep) {
+    PosixDirectory* shallowest = nullptr;
+    for (PosixDirectory* level = &deepest; level; level = level->parent.get())
+        if (level != keep && level->fd >= 0) shallowest = level;
     if (!shallowest) return false;
-    if (shallowest->dir) {
-        ReadAheadAndClose(*shallowest);
-    } else {
+    if (shallowest->atEnd) {
         close(shallowest->fd);
         shallowest->fd = -1;
+    } else {
+        ReadAllAndClose(*shallowest);
     }
     return true;
 }
 
 // openat for a directory, freeing descriptors of the walk while there are
 // none left. -1 with errno set on failure.
-int OpenDirectoryAt(int at, const char* name, FindState* deepest, const FindState* keep) {
+int OpenDirectoryAt(int at, const char* name, PosixDirectory* deepest, const PosixDirectory* keep) {
     for (;;) {
         const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) return fd;
         const int error = errno;
-        if (!deepest || !FreeOneDescriptor(*deepest, keep)) {
+        bool freed = false;
+        if (deepest) {
+            const ReadAhead::Pause pause(deepest->readAhead);
+            freed = FreeOneDescriptor(*deepest, keep);
+        }
+        if (!freed) {
             errno = error;
             return -1;
         }
@@ -176,96 +309,119 @@ int OpenDirectoryAt(int at, const char* name, FindState* deepest, const FindStat
 // A descriptor of the directory, opened anew if it gave its up: name by name
 // down from the nearest enclosing directory that still holds one (or from the
 // root's path), and checked to be the directory it was.
-int DescriptorOf(FindState& state) {
-    if (state.Descriptor() >= 0) return state.Descriptor();
-    std::vector<FindState*> down;
-    FindState* anchor = &state;
-    for (; anchor && anchor->Descriptor() < 0; anchor = anchor->parent) down.push_back(anchor);
-    const int start = anchor ? anchor->Descriptor() : AT_FDCWD;
+int DescriptorOf(PosixDirectory& directory) {
+    if (directory.fd >= 0) return directory.fd;
+    const ReadAhead::Pause pause(directory.readAhead);
+    std::vector<PosixDirectory*> down;
+    PosixDirectory* anchor = &directory;
+    for (; anchor && anchor->fd < 0; anchor = anchor->parent.get()) down.push_back(anchor);
+    const int start = anchor ? anchor->fd : AT_FDCWD;
     OwnedFd opened;
     for (auto level = down.rbegin(); level != down.rend(); ++level) {
-        OwnedFd next(OpenDirectoryAt(opened.get() >= 0 ? opened.get() : start, (*level)->name.c_str(), &state, anchor));
+        OwnedFd next(OpenDirectoryAt(opened.get() >= 0 ? opened.get() : start, (*level)->name.c_str(), nullptr,
+                                     nullptr));
         if (next.get() < 0) return -1;
         opened = std::move(next);
     }
     struct stat st;
-    if (fstat(opened.get(), &st) != 0 || st.st_dev != state.device || st.st_ino != state.inode) {
+    if (fstat(opened.get(), &st) != 0 || st.st_dev != directory.device || st.st_ino != directory.inode) {
         errno = ENOENT;  // renamed or replaced since it was listed
         return -1;
     }
-    state.fd = opened.release();
-    return state.fd;
+    directory.fd = opened.release();
+    return directory.fd;
 }
 
-// Reads entries until one passes the mask; 0 when rec holds it.
+// Hands out entries until one passes the mask; 0 when rec holds it.
 int ReadMatching(TSearchRec& rec) {
     FindState& state = *rec.FindHandle;
-    if (state.readAhead) {
-        while (state.next < state.ahead.size()) {
-            AheadEntry& entry = state.ahead[state.next++];
+    PosixDirectory& directory = *state.directory;
+    for (;;) {
+        while (directory.next < directory.entries.size()) {
+            const Entry& entry = directory.entries[directory.next++];
             if (!AttrPassesMask(entry.attr, state.mask)) continue;
-            rec.Name.str() = std::move(entry.name);
+            rec.Name.str().assign(directory.names, entry.nameOffset, entry.nameLength);
             rec.Attr = entry.attr;
             return 0;
         }
-        return state.aheadError != 0 ? std::exchange(state.aheadError, 0) : kFindNoMore;
+        if (directory.atEnd) return directory.readError != 0 ? std::exchange(directory.readError, 0) : kFindNoMore;
+        // Every entry held was handed out: the next batch takes their place.
+        directory.entries.clear();
+        directory.names.clear();
+        directory.subdirectories.clear();
+        directory.next = 0;
+        directory.ReadBatch();
     }
-    int result;
-    while ((result = ReadFromStream(state.dir, rec.Name.str(), rec.Attr)) == 0) {
-        if (AttrPassesMask(rec.Attr, state.mask)) return 0;
-    }
-    return result;
 }
 
-// Takes over the open directory as rec's enumeration and reads its first
-// entry.
-int StartEnumeration(std::unique_ptr<FindState> state, OwnedFd& fd, const struct stat& st, int attr,
-                     TSearchRec& rec) {
-    state->dir = fdopendir(fd.get());
-    if (!state->dir) return errno;
-    fd.release();  // the stream owns it now
+// Makes the directory, read ahead or opened here, rec's enumeration and
+// hands out its first entry.
+int StartEnumeration(const std::shared_ptr<ReadAhead>& readAhead, std::shared_ptr<PosixDirectory> directory,
+                     int attr, TSearchRec& rec) {
+    auto state = std::make_unique<FindState>();
+    state->readAhead = readAhead;
+    state->directory = std::move(directory);
     state->mask = attr;
-    state->device = st.st_dev;
-    state->inode = st.st_ino;
     rec.FindHandle = std::move(state);
     const int result = ReadMatching(rec);
     if (result != 0) FindClose(rec);
     return result;
 }
 
+// Gives the open directory to its record.
+void Adopt(PosixDirectory& directory, OwnedFd& fd, const struct stat& st) {
+    directory.device = st.st_dev;
+    directory.inode = st.st_ino;
+    directory.fd = fd.release();
+}
+
 }  // namespace
 
-int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding) {
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding, int readAheadWorkers) {
     FindClose(rec);
-    RaiseDescriptorLimit();
-    auto state = std::make_unique<FindState>();
-    state->name = path.empty() ? std::string(".") : path.native();
-    OwnedFd fd(OpenDirectoryAt(AT_FDCWD, state->name.c_str(), nullptr, nullptr));
+    const rlim_t descriptors = RaiseDescriptorLimit();
+    std::shared_ptr<ReadAhead> readAhead;
+    if (readAheadWorkers > 0) {
+        const std::size_t maxDirectories =
+            std::max<std::size_t>(1, std::min<rlim_t>(kMaxDirectoriesAhead, descriptors / 4));
+        readAhead = std::make_shared<ReadAhead>(readAheadWorkers, maxDirectories, kMaxBytesAhead);
+    }
+    auto root = std::make_shared<PosixDirectory>(nullptr, 0, path.empty() ? std::string(".") : path.native(),
+                                                 readAhead.get());
+    OwnedFd fd(OpenDirectoryAt(AT_FDCWD, root->name.c_str(), nullptr, nullptr));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return errno;
-    return StartEnumeration(std::move(state), fd, st, attr, rec);
+    Adopt(*root, fd, st);
+    return StartEnumeration(readAhead, std::move(root), attr, rec);
 }
 
 int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     FindClose(rec);
     if (!parent.FindHandle) return EBADF;
-    FindState& outer = *parent.FindHandle;
+    FindState& outerState = *parent.FindHandle;
+    PosixDirectory& outer = *outerState.directory;
+    std::shared_ptr<PosixDirectory> directory;
+    if (outer.next > 0 && outer.next <= outer.entries.size() && outer.entries[outer.next - 1].child >= 0)
+        directory = outer.subdirectories[static_cast<std::size_t>(outer.entries[outer.next - 1].child)];
+    // A directory a worker read is open, no loop, and its first entries wait.
+    if (directory && outerState.readAhead && outerState.readAhead->Claim(*directory))
+        return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
+
     const int at = DescriptorOf(outer);
     if (at < 0) return errno;
     OwnedFd fd(OpenDirectoryAt(at, parent.Name.c_str(), &outer, &outer));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return errno;
-    for (const FindState* level = &outer; level; level = level->parent) {
-        if (level->device == st.st_dev && level->inode == st.st_ino) {
-            rec.LoopDepth = level->depth;
-            return kFindLoop;
-        }
+    const PosixDirectory* ancestor = nullptr;
+    if (IsOpenAbove(&outer, st, &ancestor)) {
+        rec.LoopDepth = ancestor->Depth();
+        return kFindLoop;
     }
-    auto state = std::make_unique<FindState>();
-    state->parent = &outer;
-    state->name = parent.Name.str();
-    state->depth = outer.depth + 1;
-    return StartEnumeration(std::move(state), fd, st, attr, rec);
+    if (!directory)
+        directory = std::make_shared<PosixDirectory>(outerState.directory, outer.read, parent.Name.str(),
+                                                     outer.readAhead);
+    Adopt(*directory, fd, st);
+    return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
 }
 
 int FindNext(TSearchRec& rec) {
@@ -311,3 +467,12 @@ void AppendListingName(std::string& out, const AnsiString& name, NameEncoding en
 }
 
 void SetBinaryMode(std::FILE*) {}
+
+void PrepareReadAheadThread() {
+    // Stop signals are the walk's: they must interrupt its thread, not find
+    // a worker.
+    sigset_t signals;
+    sigfillset(&signals);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&signals, fault);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}

@@ -125,6 +125,16 @@ TEST_F(WindowsLinks, LinkBackUpTheTreeIsListedEmptyAndReported) {
     EXPECT_EQ(reported, (std::map<std::string, std::string>{{label + "\\a\\up1", label},
                                                             {label + "\\a\\up2", label},
                                                             {label + "\\a\\sub\\top", label}}));
+
+    // Read ahead, the links are reported and listed the same.
+    for (const int workers : {1, 7}) {
+        const std::size_t before = ops.unreadable.size();
+        const SysPath output = scratch.Path("ahead.out");
+        EXPECT_EQ(CreateList(root, output, kTextFormat, false, ops, NameEncoding::kAnsi, workers),
+                  ListingOutcome::kIncomplete);
+        EXPECT_EQ(ReadFile(output), listing) << workers << " workers";
+        EXPECT_EQ(ops.unreadable.size() - before, 3u) << workers << " workers";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -18,7 +19,8 @@ using PosixRun = ListingTest;
 // raised) lists a tree far deeper than that limit. Every level also holds a
 // side directory with a file, so on the way back up the walk needs levels
 // whose descriptors were given up; the listing must equal the one made with
-// descriptors to spare.
+// descriptors to spare, with read-ahead workers competing for descriptors or
+// without.
 TEST_F(PosixRun, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
     constexpr int kLevels = 400;
     TempTree tree;
@@ -37,20 +39,23 @@ TEST_F(PosixRun, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
 
     const std::string unlimited = List(tree.Root(), kTextFormat);
     ASSERT_EQ(outcome, ListingOutcome::kDone);
-    const SysPath output = scratch.Path("limited.txt");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit low{32, 32};
-        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
-        RecordingOps quiet;
-        const ListingOutcome limited = CreateList(tree.Root(), output, kTextFormat, false, quiet);
-        _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
+    for (const int workers : {0, 7}) {
+        const SysPath output = scratch.Path("limited.txt");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit low{32, 32};
+            if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+            RecordingOps quiet;
+            const ListingOutcome limited =
+                CreateList(tree.Root(), output, kTextFormat, false, quiet, NameEncoding::kAnsi, workers);
+            _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ", " << workers << " workers";
+        EXPECT_EQ(ReadFile(output), unlimited) << workers << " workers";
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadFile(output), unlimited);
     // Every level and every side directory's file is there.
     std::size_t files = 0;
     for (std::size_t at = unlimited.find("f.txt"); at != std::string::npos; at = unlimited.find("f.txt", at + 1))
@@ -77,6 +82,28 @@ TEST_F(PosixRun, FullDiskEndsTheWalkAtTheFirstFailedWrite) {
     for (int i = 0; i < 4000; ++i) tree.Add("d/file-with-a-fairly-long-name-" + std::to_string(i) + ".txt");
     EXPECT_THROW(CreateList(tree.Root(), SysPath("/dev/full"), kXmlFormat, false, ops), ListingError);
     EXPECT_LT(ops.pumps, 4000);
+}
+
+// Links back up the tree: reported the same, listed the same.
+TEST_F(PosixRun, LinksBackUpTheTreeAreReportedTheSameWithReadAhead) {
+    TempTree tree = MakeTree({"a/sub/f.txt", "b/g.txt"});
+    std::filesystem::create_directory_symlink("..", tree.Path("a/up"));
+    std::filesystem::create_directory_symlink(tree.Dir(), tree.Path("a/sub/top"));
+    const std::string alone = List(tree.Root(), kXmlFormat);
+    const std::vector<UnreadableDirectory> reported = ops.unreadable;
+    ASSERT_EQ(reported.size(), 2u);
+    for (const int workers : {1, 3, 7}) {
+        ops.unreadable.clear();
+        const SysPath output = scratch.Path("listing.out");
+        EXPECT_EQ(CreateList(tree.Root(), output, kXmlFormat, false, ops, NameEncoding::kAnsi, workers),
+                  ListingOutcome::kIncomplete);
+        EXPECT_EQ(ReadFile(output), alone) << workers << " workers";
+        ASSERT_EQ(ops.unreadable.size(), reported.size());
+        for (std::size_t i = 0; i < reported.size(); ++i) {
+            EXPECT_EQ(ops.unreadable[i].path, reported[i].path);
+            EXPECT_EQ(ops.unreadable[i].loopTarget, reported[i].loopTarget);
+        }
+    }
 }
 
 }  // namespace
