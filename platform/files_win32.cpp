@@ -3,18 +3,21 @@
 // The file system is reached only through the wide API and the real UTF-16
 // names, in the \\?\ form, so no length limit but the system's own (32,767
 // characters) applies and a name the ANSI code page cannot hold still opens
-// its own directory, never a look-alike. The walk's path lives in one UTF-16
-// buffer, owned by the root's enumeration: each subdirectory's path is its
-// parent's with the entry's real name appended, so building it costs one
-// append per directory and no conversion.
+// its own directory, never a look-alike. A directory's path is its parent's
+// with the entry's real name appended.
 //
-// The listing shows names as the ANSI API would give them: each entry's name
-// is made 8-bit with the system's default conversion, best-fit look-alikes and
-// '?' included.
+// Entries are read a batch at a time. The listing shows names as the ANSI API
+// would give them: each entry's name is made 8-bit with the system's default
+// conversion as it is read, best-fit look-alikes and '?' included.
+//
+// With read-ahead, worker threads open and read the subdirectories the walk
+// will enter next (read_ahead.h); the walk's own steps are the same either way.
 //
 // Loops can only come from reparse points (junctions, symbolic links), so the
-// file IDs that detect them are only looked up when the walk meets one.
+// file IDs that detect them are only looked up when the walk meets one; the
+// workers leave reparse points to the walk.
 #include "files.h"
+#include "read_ahead.h"
 #include "wide_text.h"
 
 #include <windows.h>
@@ -23,9 +26,12 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 const char PathDelim = '\\';
 extern const char kExtensionStops[] = ".\\:";
@@ -41,37 +47,183 @@ struct FileId {
     }
 };
 
+// An entry read: its name (in the walk's encoding) lies in the directory's
+// name store, a subdirectory's real name in its store of wide names.
+struct Entry {
+    std::uint32_t nameOffset = 0;
+    std::uint32_t nameLength = 0;
+    std::uint32_t wideOffset = 0;  // directories only
+    std::uint32_t wideLength = 0;
+    DWORD attr = 0;
+    bool dotOrDotDot = false;
+    int child = -1;  // a scheduled subdirectory's place in the directory's subdirectories
+};
+
+// Entries a batch: what a worker reads ahead of the walk.
+constexpr std::size_t kBatchEntries = 512;
+
+// The read-ahead's budget: directories read ahead and bytes held for them.
+constexpr std::size_t kMaxDirectoriesAhead = 512;
+constexpr std::size_t kMaxBytesAhead = 4 * 1024 * 1024;
+
+// Enumeration results are "0 or non-zero": never let a failure read as 0, and
+// tell "nothing (more) there" from "cannot read".
+int FindError() {
+    const DWORD error = GetLastError();
+    if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return kFindNoMore;
+    return error != 0 ? static_cast<int>(error) : kFindNoMore;
+}
+
+// One directory of the walk: the root, one the walk is in, or a subdirectory
+// scheduled or read ahead.
+class WinDirectory final : public AheadDirectory, public std::enable_shared_from_this<WinDirectory> {
+public:
+    WinDirectory(std::shared_ptr<WinDirectory> parentDirectory, std::uint32_t ordinal, std::wstring ownName,
+                 NameEncoding encoding, ReadAhead* scheduler)
+        : AheadDirectory(parentDirectory.get(), ordinal),
+          parent(std::move(parentDirectory)),
+          name(std::move(ownName)),
+          names(encoding),
+          readAhead(scheduler) {}
+    ~WinDirectory() override { CloseSearch(); }
+
+    // The directory's path, separator included: the root's with each name
+    // on the way down appended.
+    std::wstring Path() const {
+        std::size_t length = 0;
+        for (const WinDirectory* level = this; level; level = level->parent.get()) length += level->OwnLength();
+        std::wstring path(length, L'\\');
+        for (const WinDirectory* level = this; level; level = level->parent.get()) {
+            length -= level->OwnLength();
+            path.replace(length, level->name.size(), level->name);
+        }
+        return path;
+    }
+    // The root's name ends with its separator; the others get one.
+    std::size_t OwnLength() const { return name.size() + (parent ? 1 : 0); }
+
+    // Opens the search; 0, or what FindError says.
+    int Open() {
+        const std::wstring pattern = Path() + L'*';
+        // Basic information only (no 8.3 names asked for) and large fetches:
+        // the fastest enumeration the system offers.
+        search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                  FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE) return FindError();
+        pending = true;
+        return 0;
+    }
+
+    // Reads the next batch of entries, appending them; returns the bytes the
+    // entries held take. Sets atEnd after the last, readError when reading
+    // fails.
+    std::size_t ReadBatch() {
+        std::vector<std::shared_ptr<AheadDirectory>> scheduled;
+        const bool schedule = readAhead && Depth() + 1 < MaxDirectoryDepth();
+        for (std::size_t count = 0; count < kBatchEntries; ++count) {
+            if (!pending && !FindNextFileW(search, &data)) {
+                const int error = FindError();
+                if (error != kFindNoMore) readError = error;
+                atEnd = true;
+                CloseSearch();
+                break;
+            }
+            pending = false;
+            Entry& entry = entries.emplace_back();
+            const std::size_t length = std::wcslen(data.cFileName);
+            entry.attr = data.dwFileAttributes;
+            entry.dotOrDotDot = std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0;
+            if (names == NameEncoding::kUtf8)
+                AssignUtf8FromWide(converted, data.cFileName, length);
+            else
+                AssignAnsiFromWide(converted, data.cFileName, length);
+            entry.nameOffset = static_cast<std::uint32_t>(text.size());
+            entry.nameLength = static_cast<std::uint32_t>(converted.size());
+            text += converted;
+            const std::uint32_t ordinal = read++;
+            if (!(entry.attr & FILE_ATTRIBUTE_DIRECTORY) || entry.dotOrDotDot) continue;
+            entry.wideOffset = static_cast<std::uint32_t>(wideNames.size());
+            entry.wideLength = static_cast<std::uint32_t>(length);
+            wideNames.append(data.cFileName, length);
+            // A reparse point may lead back up the tree: the walk checks it
+            // and opens it itself.
+            if (schedule && !(entry.attr & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                entry.child = static_cast<int>(subdirectories.size());
+                subdirectories.push_back(std::make_shared<WinDirectory>(
+                    shared_from_this(), ordinal, std::wstring(data.cFileName, length), names, readAhead));
+                scheduled.push_back(subdirectories.back());
+            }
+        }
+        if (!scheduled.empty()) readAhead->Schedule(scheduled);
+        return HeldBytes();
+    }
+
+    ReadResult ReadAheadOfWalk(ReadAhead&) override {
+        if (Open() != 0) return {};  // the walk opens it again and reports why not
+        return {true, ReadBatch()};
+    }
+
+    std::size_t HeldBytes() const {
+        return entries.capacity() * sizeof(Entry) + text.capacity() + wideNames.capacity() * sizeof(wchar_t) +
+               subdirectories.size() * (sizeof(WinDirectory) + 2 * sizeof(void*) + 64);
+    }
+
+    void DropEntries() override {
+        std::vector<Entry>().swap(entries);
+        std::string().swap(text);
+        std::wstring().swap(wideNames);
+        std::vector<std::shared_ptr<WinDirectory>>().swap(subdirectories);
+    }
+
+    void CloseSearch() {
+        if (search != INVALID_HANDLE_VALUE) ::FindClose(search);
+        search = INVALID_HANDLE_VALUE;
+    }
+
+    const std::shared_ptr<WinDirectory> parent;  // the enclosing directory; null at the walk's root
+    const std::wstring name;  // the root: its \\?\ path, separator included; others: the name in the parent
+    const NameEncoding names;
+    ReadAhead* const readAhead;  // schedules the subdirectories met; null without read-ahead
+    HANDLE search = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW data;
+    bool pending = false;  // data holds an entry not yet taken
+    std::vector<Entry> entries;
+    std::string text;        // the entries' names in the walk's encoding
+    std::wstring wideNames;  // the subdirectories' real names
+    std::string converted;
+    std::vector<std::shared_ptr<WinDirectory>> subdirectories;  // scheduled, as the entries name them
+    std::size_t next = 0;    // the next of `entries` to hand out
+    std::uint32_t read = 0;  // entries read so far: the next one's ordinal
+    bool atEnd = false;
+    int readError = 0;       // a read error, reported after the entries read before it
+    // The walk's own: the directory's file ID, looked up when a reparse point
+    // below it needs it.
+    enum class Id { kUnknown, kKnown, kUnavailable } idState = Id::kUnknown;
+    FileId id;
+};
+
 }  // namespace
 
 struct FindState {
-    FindState* root = this;       // owner of the path buffer
-    FindState* parent = nullptr;  // the enclosing directory's enumeration; null at the root
-    int depth = 0;
+    std::shared_ptr<ReadAhead> readAhead;  // shared by every enumeration of the walk; null without
+    std::shared_ptr<WinDirectory> directory;
     int mask = faAnyFile;
-    NameEncoding names = NameEncoding::kAnsi;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW data;
-    std::wstring path;            // the root only: the walk's path buffer, \\?\ form
-    std::size_t pathLength = 0;   // this directory's path in the buffer, separator included
-    enum class Id { kUnknown, kKnown, kUnavailable } idState = Id::kUnknown;
-    FileId id;
+    const Entry* current = nullptr;
 
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
     ~FindState() {
-        if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle);
+        // The subdirectories refer back to their parent: the entries are let
+        // go here, so nothing holds the directory in a circle.
+        if (directory) directory->DropEntries();
     }
 };
 
 TSearchRec::TSearchRec() = default;
 TSearchRec::~TSearchRec() = default;
 
-bool TSearchRec::IsDotOrDotDot() const {
-    if (!FindHandle) return false;
-    const wchar_t* name = FindHandle->data.cFileName;
-    return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
-}
+bool TSearchRec::IsDotOrDotDot() const { return FindHandle && FindHandle->current && FindHandle->current->dotOrDotDot; }
 
 namespace {
 
@@ -91,14 +243,6 @@ std::wstring ExtendedPath(const std::wstring& path) {
     return L"\\\\?\\" + full;
 }
 
-// Enumeration results are "0 or non-zero": never let a failure read as 0, and
-// tell "nothing (more) there" from "cannot read".
-int FindError() {
-    const DWORD error = GetLastError();
-    if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return kFindNoMore;
-    return error != 0 ? static_cast<int>(error) : kFindNoMore;
-}
-
 // The identity of the directory at path, following links; false when it
 // cannot be read.
 bool IdOf(const std::wstring& path, FileId& id) {
@@ -112,97 +256,101 @@ bool IdOf(const std::wstring& path, FileId& id) {
     return ok;
 }
 
-// The open directory, on the way up from parent, that the path in the
-// buffer leads back to; null when it leads elsewhere. Each directory's ID is
-// looked up once, the first time a reparse point below it needs it.
-const FindState* OpenAncestorWithSameId(FindState& parent, const std::wstring& buffer) {
+// The open directory, on the way up from parent, that path leads back to;
+// null when it leads elsewhere. Each directory's ID is looked up once, the
+// first time a reparse point below it needs it.
+const WinDirectory* OpenAncestorWithSameId(WinDirectory& parent, const std::wstring& path) {
     FileId target;
-    if (!IdOf(buffer, target)) return nullptr;  // the enumeration will tell why
-    for (FindState* level = &parent; level; level = level->parent) {
-        if (level->idState == FindState::Id::kUnknown)
-            level->idState = IdOf(buffer.substr(0, level->pathLength), level->id) ? FindState::Id::kKnown
-                                                                                  : FindState::Id::kUnavailable;
-        if (level->idState == FindState::Id::kKnown && level->id == target) return level;
+    if (!IdOf(path, target)) return nullptr;  // the enumeration will tell why
+    for (WinDirectory* level = &parent; level; level = level->parent.get()) {
+        if (level->idState == WinDirectory::Id::kUnknown)
+            level->idState = IdOf(level->Path(), level->id) ? WinDirectory::Id::kKnown : WinDirectory::Id::kUnavailable;
+        if (level->idState == WinDirectory::Id::kKnown && level->id == target) return level;
     }
     return nullptr;
 }
 
-void FillRecord(TSearchRec& rec) {
+// Hands out entries until one passes the mask; 0 when rec holds it.
+int ReadMatching(TSearchRec& rec) {
     FindState& state = *rec.FindHandle;
-    rec.Attr = static_cast<int>(state.data.dwFileAttributes);
-    const std::size_t length = std::wcslen(state.data.cFileName);
-    if (state.names == NameEncoding::kUtf8)
-        AssignUtf8FromWide(rec.Name.str(), state.data.cFileName, length);
-    else
-        AssignAnsiFromWide(rec.Name.str(), state.data.cFileName, length);
-}
-
-// Moves past entries the mask rejects; 0 when rec holds a matching entry.
-int SkipToMatching(TSearchRec& rec) {
-    FindState& state = *rec.FindHandle;
-    while (!AttrPassesMask(static_cast<int>(state.data.dwFileAttributes), state.mask)) {
-        if (!FindNextFileW(state.handle, &state.data)) return FindError();
+    WinDirectory& directory = *state.directory;
+    for (;;) {
+        while (directory.next < directory.entries.size()) {
+            const Entry& entry = directory.entries[directory.next++];
+            if (!AttrPassesMask(static_cast<int>(entry.attr), state.mask)) continue;
+            state.current = &entry;
+            rec.Name.str().assign(directory.text, entry.nameOffset, entry.nameLength);
+            rec.Attr = static_cast<int>(entry.attr);
+            return 0;
+        }
+        state.current = nullptr;
+        if (directory.atEnd) return directory.readError != 0 ? std::exchange(directory.readError, 0) : kFindNoMore;
+        // Every entry held was handed out: the next batch takes their place.
+        directory.entries.clear();
+        directory.text.clear();
+        directory.wideNames.clear();
+        directory.subdirectories.clear();
+        directory.next = 0;
+        directory.ReadBatch();
     }
-    FillRecord(rec);
-    return 0;
 }
 
-// Opens the enumeration of the directory whose path (separator included)
-// ends the root's buffer, and reads its first entry.
-int StartEnumeration(std::unique_ptr<FindState> state, int attr, TSearchRec& rec) {
-    std::wstring& buffer = state->root->path;
-    buffer += L'*';
-    // Basic information only (no 8.3 names asked for) and large fetches: the
-    // fastest enumeration the system offers.
-    state->handle = FindFirstFileExW(buffer.c_str(), FindExInfoBasic, &state->data, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    buffer.pop_back();
-    if (state->handle == INVALID_HANDLE_VALUE) return FindError();
+// Makes the directory, read ahead or opened here, rec's enumeration and
+// hands out its first entry.
+int StartEnumeration(const std::shared_ptr<ReadAhead>& readAhead, std::shared_ptr<WinDirectory> directory, int attr,
+                     TSearchRec& rec) {
+    auto state = std::make_unique<FindState>();
+    state->readAhead = readAhead;
+    state->directory = std::move(directory);
     state->mask = attr;
     rec.FindHandle = std::move(state);
-    const int result = SkipToMatching(rec);
+    const int result = ReadMatching(rec);
     if (result != 0) FindClose(rec);
     return result;
 }
 
 }  // namespace
 
-int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names) {
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names, int readAheadWorkers) {
     FindClose(rec);
-    auto state = std::make_unique<FindState>();
-    state->names = names;
-    state->path = ExtendedPath(IncludeTrailingPathDelimiter(path).native());
-    state->pathLength = state->path.size();
-    return StartEnumeration(std::move(state), attr, rec);
+    std::shared_ptr<ReadAhead> readAhead;
+    if (readAheadWorkers > 0)
+        readAhead = std::make_shared<ReadAhead>(readAheadWorkers, kMaxDirectoriesAhead, kMaxBytesAhead);
+    auto root = std::make_shared<WinDirectory>(nullptr, 0, ExtendedPath(IncludeTrailingPathDelimiter(path).native()),
+                                               names, readAhead.get());
+    if (const int error = root->Open()) return error;
+    return StartEnumeration(readAhead, std::move(root), attr, rec);
 }
 
 int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     FindClose(rec);
-    if (!parent.FindHandle) return ERROR_INVALID_HANDLE;
-    FindState& outer = *parent.FindHandle;
-    std::wstring& buffer = outer.root->path;
-    buffer.resize(outer.pathLength);
-    buffer += outer.data.cFileName;
-    buffer += L'\\';
-    if (outer.data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        if (const FindState* ancestor = OpenAncestorWithSameId(outer, buffer)) {
-            rec.LoopDepth = ancestor->depth;
+    if (!parent.FindHandle || !parent.FindHandle->current) return ERROR_INVALID_HANDLE;
+    FindState& outerState = *parent.FindHandle;
+    WinDirectory& outer = *outerState.directory;
+    const Entry& entry = *outerState.current;
+    std::shared_ptr<WinDirectory> directory;
+    if (entry.child >= 0) directory = outer.subdirectories[static_cast<std::size_t>(entry.child)];
+    // A directory a worker read is open and its first entries wait.
+    if (directory && outerState.readAhead && outerState.readAhead->Claim(*directory))
+        return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
+
+    if (!directory)
+        directory = std::make_shared<WinDirectory>(outerState.directory, outer.read,
+                                                   outer.wideNames.substr(entry.wideOffset, entry.wideLength),
+                                                   outer.names, outer.readAhead);
+    if (entry.attr & FILE_ATTRIBUTE_REPARSE_POINT) {
+        if (const WinDirectory* ancestor = OpenAncestorWithSameId(outer, directory->Path())) {
+            rec.LoopDepth = ancestor->Depth();
             return kFindLoop;
         }
     }
-    auto state = std::make_unique<FindState>();
-    state->root = outer.root;
-    state->parent = &outer;
-    state->names = outer.names;
-    state->depth = outer.depth + 1;
-    state->pathLength = buffer.size();
-    return StartEnumeration(std::move(state), attr, rec);
+    if (const int error = directory->Open()) return error;
+    return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
 }
 
 int FindNext(TSearchRec& rec) {
     if (!rec.FindHandle) return ERROR_INVALID_HANDLE;
-    if (!FindNextFileW(rec.FindHandle->handle, &rec.FindHandle->data)) return FindError();
-    return SkipToMatching(rec);
+    return ReadMatching(rec);
 }
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
@@ -234,3 +382,6 @@ std::FILE* OpenForWriting(const SysPath& path) { return _wfopen(ExtendedPath(pat
 void AppendListingName(std::string& out, const AnsiString& name, NameEncoding) { out += name.str(); }
 
 void SetBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
+// Windows has no signals to keep off the workers.
+void PrepareReadAheadThread() {}

@@ -303,22 +303,29 @@ TEST_F(CliPosix, UnreadableDirectoriesAndLoopsAreNamedWithExitStatus3) {
          {"tembrel-list: cannot read \"" + label + "/locked\": Permission denied"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = command;
-        args.push_back(Arg(c.root));
-        args.push_back("-");
-        const SysPath out = scratch.Path("out"), err = scratch.Path("err");
-        EXPECT_EQ(RunProgram(program, args, out, err), 3) << c.root;
-        std::vector<std::string> lines;
-        std::istringstream stream(ReadFile(err));
-        for (std::string line; std::getline(stream, line);) lines.push_back(line);
-        std::sort(lines.begin(), lines.end());
-        std::vector<std::string> expected = c.lines;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(lines, expected);
-        const std::string listing = ReadFile(out);
-        EXPECT_EQ(CheckListingShape(listing, kTextFormat), "") << listing;
-        if (!c.listing.empty()) EXPECT_EQ(listing, c.listing);
-        else EXPECT_NE(listing.find(TextDir(2, "locked") + TextDirEnd(2, "locked")), std::string::npos) << listing;
+        // Read ahead or not, the same lines and the same listing.
+        std::string byTheWalkAlone;
+        for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+            std::vector<std::string> args = command;
+            args.push_back(jobs);
+            args.push_back(Arg(c.root));
+            args.push_back("-");
+            const SysPath out = scratch.Path("out"), err = scratch.Path("err");
+            EXPECT_EQ(RunProgram(program, args, out, err), 3) << c.root << " " << jobs;
+            std::vector<std::string> lines;
+            std::istringstream stream(ReadFile(err));
+            for (std::string line; std::getline(stream, line);) lines.push_back(line);
+            std::sort(lines.begin(), lines.end());
+            std::vector<std::string> expected = c.lines;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(lines, expected) << jobs;
+            const std::string listing = ReadFile(out);
+            EXPECT_EQ(CheckListingShape(listing, kTextFormat), "") << listing;
+            if (!c.listing.empty()) EXPECT_EQ(listing, c.listing);
+            else EXPECT_NE(listing.find(TextDir(2, "locked") + TextDirEnd(2, "locked")), std::string::npos) << listing;
+            if (byTheWalkAlone.empty()) byTheWalkAlone = listing;
+            else EXPECT_EQ(listing, byTheWalkAlone) << jobs;
+        }
     }
 }
 

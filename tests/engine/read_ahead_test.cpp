@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,10 @@ TEST_F(ReadAheadErrors, DirectoryThatVanishesIsListedAsItWasRead) {
         // The same run deleting the last directory at the first entry, by
         // the walk alone and with read-ahead.
         const auto removeLast = [&](const AnsiString&) {
-            if (ops.pumps == 1) std::filesystem::remove_all(tree.Path(last));
+            // Windows refuses to delete a directory a worker is reading;
+            // then it is simply listed as read.
+            std::error_code refused;
+            if (ops.pumps == 1) std::filesystem::remove_all(tree.Path(last), refused);
         };
         ops.onPump = removeLast;
         ops.pumps = 0;
@@ -108,6 +112,7 @@ TEST_F(ReadAheadErrors, DirectoryThatVanishesIsListedAsItWasRead) {
         CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, 0);
         const std::string alone = ReadFile(output);
         ASSERT_EQ(ops.unreadable.size(), 1u);
+        std::filesystem::remove_all(tree.Path(last));
         tree.Add(last + "/" + std::to_string(last[0] - 'a' + 1) + ".txt");
 
         ops.pumps = 0;
