@@ -1,11 +1,19 @@
 // Win32 twin: the UTF-16 command line, carried as WTF-8.
 #include "arguments.h"
+#include "options.h"
 
 #include "platform/utf8.h"
 #include "platform/wide_text.h"
 
 #include <windows.h>
 #include <shellapi.h>
+
+// Measured under Wine on 2 cores, 200k entries, warm: 2 threads list in about
+// the time of one (0.92x to 1.02x), 8 in 1.06x to 1.15x: every directory
+// opened is a request to the Wine server, which serves one at a time. Cold,
+// the figures scatter too widely to tell 1, 2, 4 and 8 apart. 2 keeps reads
+// in flight on a cold disk without costing a warm one.
+const int kDefaultJobs = 2;
 
 namespace {
 

@@ -9,9 +9,9 @@
 enum class CliAction { kList, kHelp, kVersion };
 
 // Threads that read directories: the walk's own and the read-ahead workers.
-// On a cold cache the disk, not the processor, is the limit, and it answers
-// many requests in flight faster than one at a time, even on two cores.
-constexpr int kDefaultJobs = 8;
+// Each platform's twin of the arguments (arguments_*.cpp) says how many by
+// default, from what was measured there.
+extern const int kDefaultJobs;
 constexpr int kMaxJobs = 64;
 
 struct CliOptions {

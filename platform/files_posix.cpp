@@ -380,17 +380,17 @@ void Adopt(PosixDirectory& directory, OwnedFd& fd, const struct stat& st) {
 int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding, int readAheadWorkers) {
     FindClose(rec);
     const rlim_t descriptors = RaiseDescriptorLimit();
+    std::string name = path.empty() ? std::string(".") : path.native();
+    OwnedFd fd(OpenDirectoryAt(AT_FDCWD, name.c_str(), nullptr, nullptr));
+    struct stat st;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return errno;
     std::shared_ptr<ReadAhead> readAhead;
     if (readAheadWorkers > 0) {
         const std::size_t maxDirectories =
             std::max<std::size_t>(1, std::min<rlim_t>(kMaxDirectoriesAhead, descriptors / 4));
         readAhead = std::make_shared<ReadAhead>(readAheadWorkers, maxDirectories, kMaxBytesAhead);
     }
-    auto root = std::make_shared<PosixDirectory>(nullptr, 0, path.empty() ? std::string(".") : path.native(),
-                                                 readAhead.get());
-    OwnedFd fd(OpenDirectoryAt(AT_FDCWD, root->name.c_str(), nullptr, nullptr));
-    struct stat st;
-    if (fd.get() < 0 || fstat(fd.get(), &st) != 0) return errno;
+    auto root = std::make_shared<PosixDirectory>(nullptr, 0, std::move(name), readAhead.get());
     Adopt(*root, fd, st);
     return StartEnumeration(readAhead, std::move(root), attr, rec);
 }
@@ -417,9 +417,9 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
         rec.LoopDepth = ancestor->Depth();
         return kFindLoop;
     }
-    if (!directory)
-        directory = std::make_shared<PosixDirectory>(outerState.directory, outer.read, parent.Name.str(),
-                                                     outer.readAhead);
+    // A fresh record: whatever a worker began and left is let go.
+    directory = std::make_shared<PosixDirectory>(outerState.directory, directory ? directory->Ordinal() : outer.read,
+                                                 parent.Name.str(), outer.readAhead);
     Adopt(*directory, fd, st);
     return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
 }

@@ -334,10 +334,10 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     if (directory && outerState.readAhead && outerState.readAhead->Claim(*directory))
         return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
 
-    if (!directory)
-        directory = std::make_shared<WinDirectory>(outerState.directory, outer.read,
-                                                   outer.wideNames.substr(entry.wideOffset, entry.wideLength),
-                                                   outer.names, outer.readAhead);
+    // A fresh record: whatever a worker began and left is let go.
+    directory = std::make_shared<WinDirectory>(outerState.directory, directory ? directory->Ordinal() : outer.read,
+                                               outer.wideNames.substr(entry.wideOffset, entry.wideLength),
+                                               outer.names, outer.readAhead);
     if (entry.attr & FILE_ATTRIBUTE_REPARSE_POINT) {
         if (const WinDirectory* ancestor = OpenAncestorWithSameId(outer, directory->Path())) {
             rec.LoopDepth = ancestor->Depth();

@@ -1,6 +1,8 @@
 #include "read_ahead.h"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
 #include <utility>
 
 AheadDirectory::AheadDirectory(const AheadDirectory* parent, std::uint32_t ordinal) {
@@ -14,7 +16,12 @@ AheadDirectory::AheadDirectory(const AheadDirectory* parent, std::uint32_t ordin
 ReadAhead::ReadAhead(int workers, std::size_t maxDirectories, std::size_t maxBytes)
     : maxDirectories_(maxDirectories), maxBytes_(maxBytes) {
     workers_.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    try {
+        for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: fewer workers read ahead, and with none
+        // the walk reads every directory itself.
+    }
 }
 
 ReadAhead::~ReadAhead() {
@@ -133,7 +140,14 @@ void ReadAhead::Work() {
         lock.unlock();
         if (more) workAvailable_.notify_one();
 
-        const AheadDirectory::ReadResult result = directory->ReadAheadOfWalk(*this);
+        AheadDirectory::ReadResult result;
+        try {
+            result = directory->ReadAheadOfWalk(*this);
+        } catch (const std::exception&) {
+            // Out of memory, most likely: the walk reads the directory itself
+            // and meets the same fate, or not, in its own thread.
+            result = AheadDirectory::ReadResult();
+        }
 
         lock.lock();
         --reading_;

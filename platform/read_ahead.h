@@ -42,6 +42,8 @@ public:
 
     // Directories down from the walk's root (0).
     int Depth() const { return static_cast<int>(key_.size()); }
+    // The place among its parent's entries.
+    std::uint32_t Ordinal() const { return key_.empty() ? 0 : key_.back(); }
 
     // What a worker's read came to: the bytes now held for the entries read,
     // or left to the walk, which opens the directory itself (it could not be
