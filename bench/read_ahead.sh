@@ -33,12 +33,8 @@ for tool in /usr/bin/time python3 cc cmake find fdfind; do
   command -v "$tool" >/dev/null 2>&1 || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target tembrel-list -j "$(nproc)" >/dev/null
-cc -O2 -o "$build/minimal_walk" bench/minimal_walk.c
-list="$build/cli/tembrel-list"
-walk="$build/minimal_walk"
-mkdir -p "$work"
+. bench/native_bench.sh
+bench_native_build
 
 can_drop=no
 if [ "$(id -u)" = 0 ] && sync && echo 3 >/proc/sys/vm/drop_caches 2>/dev/null; then can_drop=yes; fi
@@ -91,13 +87,7 @@ results="$work/read-ahead-results"
 : >"$results"
 same=""
 for n in "$@"; do
-  tree_dir="$work/tree-$n"
-  if [ ! -f "$tree_dir.made" ]; then
-    rm -rf "$tree_dir"
-    echo "making a tree of $n entries in $tree_dir ..." >&2
-    python3 bench/make_tree.py "$tree_dir" "$n"
-    touch "$tree_dir.made"
-  fi
+  tree_dir=$(bench_native_tree "$n")
   states=warm
   [ "$can_drop" = yes ] && states="warm cold"
   for state in $states; do

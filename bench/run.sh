@@ -1,10 +1,11 @@
 #!/bin/sh
-# Speed and memory of tembrel-list against a minimal opendir/readdir walk and
-# `tree -a -X`, on deterministic trees of N entries (default 100000 and
-# 1000000). Prints one table. Each figure is the best of several runs (a
-# 100k-entry walk takes well under 0.1 s and single runs wobble by 20 ms),
-# after a warm-up run that puts the tree in the page cache for every program
-# alike. Wall time is read to the millisecond, peak RSS comes from time(1).
+# Speed and memory of tembrel-list in one thread (--jobs 1) against a minimal
+# opendir/readdir walk and `tree -a -X`, on deterministic trees of N entries
+# (default 100000 and 1000000). Prints one table. Each figure is the best of
+# several runs (a 100k-entry walk takes well under 0.1 s and single runs
+# wobble by 20 ms), after a warm-up run that puts the tree in the page cache
+# for every program alike. Wall time is read to the millisecond, peak RSS
+# comes from time(1).
 #
 # usage: bench/run.sh [N]...
 # TEMBREL_BENCH_BUILD: the Release build to use or make (default build/bench)
@@ -21,12 +22,8 @@ for tool in /usr/bin/time tree python3 cc cmake; do
   command -v "$tool" >/dev/null 2>&1 || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target tembrel-list -j "$(nproc)" >/dev/null
-cc -O2 -o "$build/minimal_walk" bench/minimal_walk.c
-list="$build/cli/tembrel-list"
-walk="$build/minimal_walk"
-mkdir -p "$work"
+. bench/native_bench.sh
+bench_native_build
 
 # measure NAME COMMAND...: prints "NAME seconds peak-kB output-bytes", the best of the runs.
 measure() {
@@ -51,17 +48,13 @@ measure() {
 results="$work/results"
 : >"$results"
 for n in "$@"; do
-  tree_dir="$work/tree-$n"
-  if [ ! -f "$tree_dir.made" ]; then
-    rm -rf "$tree_dir"
-    echo "making a tree of $n entries in $tree_dir ..." >&2
-    python3 bench/make_tree.py "$tree_dir" "$n"
-    touch "$tree_dir.made"
-  fi
-  # Every program writes every entry: no masks for tembrel-list either.
+  tree_dir=$(bench_native_tree "$n")
+  # Every program writes every entry: no masks for tembrel-list either. The
+  # walk in its one thread is measured here; read-ahead, the default, has its
+  # own benchmark and goals (bench/read_ahead.sh).
   {
-    measure "tembrel-list-xml" "$list" --no-default-excludes --format xml "$tree_dir" "$work/out"
-    measure "tembrel-list-text" "$list" --no-default-excludes --format text "$tree_dir" "$work/out"
+    measure "tembrel-list-xml" "$list" --jobs 1 --no-default-excludes --format xml "$tree_dir" "$work/out"
+    measure "tembrel-list-text" "$list" --jobs 1 --no-default-excludes --format text "$tree_dir" "$work/out"
     measure "minimal-walk" "$walk" "$tree_dir" "$work/out"
     measure "tree-a-X" tree -a -X -o "$work/out" "$tree_dir"
   } | sed "s/^/$n /" >>"$results"

@@ -22,7 +22,9 @@ DISPLAY="${TEMBREL_DISPLAY:-:99}"
 export TEMBREL_WINEPREFIX="${TEMBREL_WINEPREFIX:-$PWD/build/wineprefix}"
 sh scripts/wine-prefix.sh
 # The prefix's server was made to stay up for the tests; end it with them.
-trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null; kill ${tembrel_xvfb_pid:-} 2>/dev/null' EXIT
+# Under set -e a failing command here would become the script's status, as
+# `kill` with no display of our own to end would.
+trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null; [ -z "${tembrel_xvfb_pid:-}" ] || kill "$tembrel_xvfb_pid" 2>/dev/null || true' EXIT
 
 status=0
 (cd build/linux && ctest --output-on-failure -j "$jobs") || status=1
