@@ -24,7 +24,7 @@ sh scripts/wine-prefix.sh
 # The prefix's server was made to stay up for the tests; end it with them.
 # Under set -e a failing command here would become the script's status, as
 # `kill` with no display of our own to end would.
-trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null; [ -z "${tembrel_xvfb_pid:-}" ] || kill "$tembrel_xvfb_pid" 2>/dev/null || true' EXIT
+trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null || true; [ -z "${tembrel_xvfb_pid:-}" ] || kill "$tembrel_xvfb_pid" 2>/dev/null || true' EXIT
 
 status=0
 (cd build/linux && ctest --output-on-failure -j "$jobs") || status=1
