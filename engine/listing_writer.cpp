@@ -62,12 +62,6 @@ const FixedTexts& Texts(NameEncoding encoding) {
     return encoding == NameEncoding::kUtf8 ? utf8 : windows1251;
 }
 
-void Print(std::FILE* stream, const LineFormat& line, const char* value) {
-    std::fwrite(line.before.data(), 1, line.before.size(), stream);
-    std::fputs(value, stream);
-    std::fwrite(line.after.data(), 1, line.after.size(), stream);
-}
-
 }  // namespace
 
 void SafeName(std::string& name) {
@@ -81,36 +75,36 @@ AnsiString SafeName(const AnsiString& name) {
     return safe;
 }
 
-void WriteIndent(std::FILE* stream, int n) {
-    for (int i = 0; i < n; ++i) std::fputc(' ', stream);
-}
-
 ListingWriter::ListingWriter(std::FILE* stream, NameEncoding encoding)
     : stream_(stream), texts_(Texts(encoding)), encoding_(encoding) {}
 
-const char* ListingWriter::Value(const AnsiString& text, unsigned rules) {
+void ListingWriter::WriteLine(int indent, const LineFormat& line, const AnsiString& value, unsigned rules) {
     value_.clear();
-    AppendListingName(value_, text, encoding_);
+    AppendListingName(value_, value, encoding_);
     if (rules & kAmpersand) SafeName(value_);
     for (char& c : value_)
         if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
-    return value_.c_str();
+    line_.assign(static_cast<std::size_t>(indent), ' ');
+    line_ += line.before;
+    line_ += value_;
+    line_ += line.after;
+    std::fwrite(line_.data(), 1, line_.size(), stream_);
 }
 
 void XmlWriter::Header() { std::fputs(texts_.xmlHeader.c_str(), stream_); }
 
 void XmlWriter::RootOpen(const AnsiString& rootLabel) {
-    Print(stream_, texts_.xmlDirectoryOpen, Value(rootLabel, kAmpersand | kXmlMarkup));
+    WriteLine(0, texts_.xmlDirectoryOpen, rootLabel, kAmpersand | kXmlMarkup);
 }
 
 void XmlWriter::DirectoryOpen(const AnsiString& name) {
-    Print(stream_, texts_.xmlDirectoryOpen, Value(name, kAmpersand | kXmlMarkup));
+    WriteLine(0, texts_.xmlDirectoryOpen, name, kAmpersand | kXmlMarkup);
 }
 
 void XmlWriter::DirectoryClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
 
 void XmlWriter::File(const AnsiString& name) {
-    Print(stream_, texts_.xmlFile, Value(name, kAmpersand | kXmlMarkup));
+    WriteLine(0, texts_.xmlFile, name, kAmpersand | kXmlMarkup);
 }
 
 void XmlWriter::RootClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
@@ -118,24 +112,21 @@ void XmlWriter::RootClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), strea
 void XmlWriter::Trailer() { std::fputs(texts_.xmlTrailer.c_str(), stream_); }
 
 void TextWriter::Header(const AnsiString& rootLabel) {
-    Print(stream_, texts_.textHeader, Value(rootLabel, kOnlyControls));
+    WriteLine(0, texts_.textHeader, rootLabel, kOnlyControls);
 }
 
 void TextWriter::DirectoryOpen(int indent, const AnsiString& name) {
-    WriteIndent(stream_, indent);
-    Print(stream_, texts_.textDirectoryOpen, Value(name, kAmpersand));
+    WriteLine(indent, texts_.textDirectoryOpen, name, kAmpersand);
 }
 
 void TextWriter::DirectoryClose(int indent, const AnsiString& name) {
-    WriteIndent(stream_, indent);
-    Print(stream_, texts_.textDirectoryClose, Value(name, kAmpersand));
+    WriteLine(indent, texts_.textDirectoryClose, name, kAmpersand);
 }
 
 void TextWriter::File(int indent, const AnsiString& name) {
-    WriteIndent(stream_, indent);
-    Print(stream_, texts_.textFile, Value(name, kAmpersand));
+    WriteLine(indent, texts_.textFile, name, kAmpersand);
 }
 
 void TextWriter::Footer(const AnsiString& rootLabel) {
-    Print(stream_, texts_.textFooter, Value(rootLabel, kOnlyControls));
+    WriteLine(0, texts_.textFooter, rootLabel, kOnlyControls);
 }

@@ -47,13 +47,14 @@
 void SafeName(std::string& name);
 AnsiString SafeName(const AnsiString& name);
 
-// Writes n spaces, one character at a time.
-void WriteIndent(std::FILE* stream, int n);
-
-// Common part of the two forms: the stream and a reused buffer for the value
-// of the line being written, so writing an entry allocates nothing.
-// The fixed texts of both forms in one encoding.
+// Common part of the two forms: the stream and a reused buffer for the line
+// being written, so writing an entry allocates nothing and costs one write
+// call (each call locks the stream once other threads exist, as they do with
+// read-ahead).
+// The fixed texts of both forms in one encoding, and one line's text around
+// its value.
 struct FixedTexts;
+struct LineFormat;
 
 class ListingWriter {
 protected:
@@ -63,9 +64,10 @@ protected:
     // What a value has replaced by '_' besides control characters, which
     // every value has replaced.
     enum ValueRules : unsigned { kOnlyControls = 0, kAmpersand = 1, kXmlMarkup = 2 };
-    // The value as written: in the listing's code page, with the characters
-    // the rules name replaced by '_'.
-    const char* Value(const AnsiString& text, unsigned rules);
+    // Writes the line: indent spaces, then the line's text with the value
+    // in the listing's code page, the characters the rules name replaced by
+    // '_'.
+    void WriteLine(int indent, const LineFormat& line, const AnsiString& value, unsigned rules);
 
     std::FILE* stream_;
     const FixedTexts& texts_;
@@ -73,6 +75,7 @@ protected:
 private:
     NameEncoding encoding_;
     std::string value_;
+    std::string line_;
 };
 
 // The XML form's lines; it has no indentation.

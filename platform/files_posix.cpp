@@ -104,6 +104,11 @@ public:
         return entries.capacity() * sizeof(Entry) + names.capacity() +
                subdirectories.size() * (sizeof(PosixDirectory) + 2 * sizeof(void*) + 32);
     }
+    void Forget() override {
+        DropEntries();
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
     void DropEntries() override {
         std::vector<Entry>().swap(entries);
         std::string().swap(names);
@@ -288,8 +293,10 @@ bool FreeOneDescriptor(PosixDirectory& deepest, const PosixDirectory* keep) {
 }
 
 // openat for a directory, freeing descriptors of the walk while there are
-// none left. -1 with errno set on failure.
+// none left, and at last those read-ahead holds. -1 with errno set on
+// failure.
 int OpenDirectoryAt(int at, const char* name, PosixDirectory* deepest, const PosixDirectory* keep) {
+    bool readAheadGivenUp = false;
     for (;;) {
         const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) return fd;
@@ -298,6 +305,10 @@ int OpenDirectoryAt(int at, const char* name, PosixDirectory* deepest, const Pos
         if (deepest) {
             const ReadAhead::Pause pause(deepest->readAhead);
             freed = FreeOneDescriptor(*deepest, keep);
+            if (!freed && deepest->readAhead && !readAheadGivenUp) {
+                deepest->readAhead->GiveUp();
+                freed = readAheadGivenUp = true;
+            }
         }
         if (!freed) {
             errno = error;
@@ -318,8 +329,8 @@ int DescriptorOf(PosixDirectory& directory) {
     const int start = anchor ? anchor->fd : AT_FDCWD;
     OwnedFd opened;
     for (auto level = down.rbegin(); level != down.rend(); ++level) {
-        OwnedFd next(OpenDirectoryAt(opened.get() >= 0 ? opened.get() : start, (*level)->name.c_str(), nullptr,
-                                     nullptr));
+        OwnedFd next(
+            OpenDirectoryAt(opened.get() >= 0 ? opened.get() : start, (*level)->name.c_str(), &directory, anchor));
         if (next.get() < 0) return -1;
         opened = std::move(next);
     }

@@ -168,6 +168,10 @@ public:
                subdirectories.size() * (sizeof(WinDirectory) + 2 * sizeof(void*) + 64);
     }
 
+    void Forget() override {
+        DropEntries();
+        CloseSearch();
+    }
     void DropEntries() override {
         std::vector<Entry>().swap(entries);
         std::string().swap(text);

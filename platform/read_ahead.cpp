@@ -1,16 +1,26 @@
 #include "read_ahead.h"
 
-#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <system_error>
 #include <utility>
 
-AheadDirectory::AheadDirectory(const AheadDirectory* parent, std::uint32_t ordinal) {
-    if (parent) {
-        key_.reserve(parent->key_.size() + 1);
-        key_ = parent->key_;
-        key_.push_back(ordinal);
+bool AheadDirectory::WalkOrder::operator()(const std::shared_ptr<AheadDirectory>& a,
+                                           const std::shared_ptr<AheadDirectory>& b) const {
+    // Up to the same depth, then up to the directory both lie in: the
+    // entries there decide, and an ancestor comes before what lies in it.
+    // Each directory holds only its parent and its place, so no directory
+    // costs memory for its depth.
+    const AheadDirectory* x = a.get();
+    const AheadDirectory* y = b.get();
+    while (x->depth_ > y->depth_) x = x->parent_;
+    while (y->depth_ > x->depth_) y = y->parent_;
+    while (x != y && x->parent_ != y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
     }
+    if (x != y && x->ordinal_ != y->ordinal_) return x->ordinal_ < y->ordinal_;
+    return a->depth_ < b->depth_;
 }
 
 ReadAhead::ReadAhead(int workers, std::size_t maxDirectories, std::size_t maxBytes)
@@ -31,7 +41,7 @@ ReadAhead::~ReadAhead() {
     }
     workAvailable_.notify_all();
     for (std::thread& worker : workers_) worker.join();
-    for (Directories* directories : {&queue_, &read_})
+    for (Directories* directories : {&queue_, &read_, &left_})
         for (const std::shared_ptr<AheadDirectory>& directory : *directories) directory->DropEntries();
 }
 
@@ -43,24 +53,29 @@ ReadAhead::~ReadAhead() {
 
 void ReadAhead::Schedule(std::vector<std::shared_ptr<AheadDirectory>>& batch) {
     if (batch.empty()) return;
-    bool wake;
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        for (std::shared_ptr<AheadDirectory>& directory : batch) {
-            directory->state_ = AheadDirectory::State::kQueued;
-            queue_.insert(std::move(directory));
+        if (!stopped_) {
+            for (std::shared_ptr<AheadDirectory>& directory : batch) {
+                directory->state_ = AheadDirectory::State::kQueued;
+                queue_.insert(std::move(directory));
+            }
+            wake = idle_ > 0 && WorkAvailable();
         }
-        wake = idle_ > 0 && WorkAvailable();
     }
     batch.clear();
     if (wake) workAvailable_.notify_one();
 }
 
 bool ReadAhead::WorkAvailable() const {
-    return pauses_ == 0 && !queue_.empty() && ahead_ < maxDirectories_ && bytes_ < maxBytes_;
+    return !stopped_ && pauses_ == 0 && !queue_.empty() && ahead_ < maxDirectories_ && bytes_ < maxBytes_;
 }
 
 namespace {
+
+// How long the walk waits awake for a read in progress before it sleeps.
+constexpr int kAwakeWaitMicroseconds = 50;
 
 // A key to look a directory up by, owning nothing.
 std::shared_ptr<AheadDirectory> Unowned(AheadDirectory& directory) {
@@ -71,20 +86,38 @@ std::shared_ptr<AheadDirectory> Unowned(AheadDirectory& directory) {
 
 bool ReadAhead::Claim(AheadDirectory& directory) {
     using State = AheadDirectory::State;
+    // A warm read takes microseconds, far less than falling asleep and being
+    // woken: where every directory holds the next (a chain), the walk would
+    // otherwise sleep once a level. So it first waits a moment awake.
+    if (directory.state_.load(std::memory_order_acquire) == State::kReading) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwakeWaitMicroseconds);
+        while (directory.state_.load(std::memory_order_acquire) == State::kReading &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (directory.state_ == State::kReading) {
         awaited_ = &directory;
         walkDone_.wait(lock, [&] { return directory.state_ != State::kReading; });
         awaited_ = nullptr;
     }
-    const State state = std::exchange(directory.state_, State::kClaimed);
+    // The set's reference is let go on the walk's thread; the walk still
+    // holds the directory, so nothing is freed under the lock.
+    std::shared_ptr<AheadDirectory> released;
+    const State state = directory.state_.exchange(State::kClaimed);
     switch (state) {
     case State::kQueued:
         // Not started: the walk reads it now, as it would without read-ahead.
-        queue_.erase(Unowned(directory));
+        if (auto found = queue_.find(Unowned(directory)); found != queue_.end())
+            released = std::move(queue_.extract(found).value());
+        return false;
+    case State::kLeft:
+        if (auto found = left_.find(Unowned(directory)); found != left_.end())
+            released = std::move(left_.extract(found).value());
         return false;
     case State::kRead: {
-        read_.erase(Unowned(directory));
+        if (auto found = read_.find(Unowned(directory)); found != read_.end())
+            released = std::move(read_.extract(found).value());
         const bool wasFull = ahead_ >= maxDirectories_ || bytes_ >= maxBytes_;
         --ahead_;
         bytes_ -= directory.bytes_;
@@ -96,7 +129,6 @@ bool ReadAhead::Claim(AheadDirectory& directory) {
         if (wake) workAvailable_.notify_one();
         return true;
     }
-    case State::kLeft:
     case State::kReading:
     case State::kClaimed:
         break;
@@ -120,6 +152,23 @@ ReadAhead::Pause::~Pause() {
     readAhead_->workAvailable_.notify_all();
 }
 
+void ReadAhead::GiveUp() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    // Under a pause no worker reads: every directory scheduled is queued,
+    // read or left, and the walk will open each afresh when it comes to it.
+    for (Directories* directories : {&queue_, &read_, &left_}) {
+        for (const std::shared_ptr<AheadDirectory>& directory : *directories) {
+            directory->Forget();
+            directory->state_ = AheadDirectory::State::kLeft;
+        }
+    }
+    read_.merge(queue_);
+    left_.merge(read_);
+    ahead_ = 0;
+    bytes_ = 0;
+}
+
 void ReadAhead::Work() {
     using State = AheadDirectory::State;
     PrepareReadAheadThread();
@@ -131,9 +180,13 @@ void ReadAhead::Work() {
             --idle_;
         }
         if (ending_) return;
-        // The queue's first is the directory the walk enters soonest.
-        std::shared_ptr<AheadDirectory> directory = std::move(queue_.extract(queue_.begin()).value());
-        directory->state_ = State::kReading;
+        // The queue's first is the directory the walk enters soonest. The
+        // set's own node is carried through the read and put back into read_
+        // or left_, so the worker allocates nothing under the lock and never
+        // holds the last reference to a directory.
+        Directories::node_type taken = queue_.extract(queue_.begin());
+        AheadDirectory& directory = *taken.value();
+        directory.state_ = State::kReading;
         ++ahead_;
         ++reading_;
         const bool more = idle_ > 0 && WorkAvailable();
@@ -142,24 +195,32 @@ void ReadAhead::Work() {
 
         AheadDirectory::ReadResult result;
         try {
-            result = directory->ReadAheadOfWalk(*this);
+            result = directory.ReadAheadOfWalk(*this);
         } catch (const std::exception&) {
-            // Out of memory, most likely: the walk reads the directory itself
-            // and meets the same fate, or not, in its own thread.
+            // Out of memory, most likely. Its subdirectories may be queued
+            // already, so read-ahead ends here; the walk reads this directory
+            // and all to come itself, and meets the same fate or not. Its
+            // descriptor stays open: other workers may be opening its
+            // subdirectories relative to it.
+            directory.DropEntries();
+            lock.lock();
+            stopped_ = true;
+            lock.unlock();
             result = AheadDirectory::ReadResult();
         }
 
         lock.lock();
         --reading_;
-        const bool awaited = awaited_ == directory.get() || (pauses_ > 0 && reading_ == 0);
+        const bool awaited = awaited_ == &directory || (pauses_ > 0 && reading_ == 0);
         if (result.read) {
-            directory->state_ = State::kRead;
-            directory->bytes_ = result.bytes;
+            directory.state_ = State::kRead;
+            directory.bytes_ = result.bytes;
             bytes_ += result.bytes;
-            read_.insert(std::move(directory));
+            read_.insert(std::move(taken));
         } else {
-            directory->state_ = State::kLeft;
+            directory.state_ = State::kLeft;
             --ahead_;  // holds nothing
+            left_.insert(std::move(taken));
         }
         if (awaited) walkDone_.notify_all();
     }

@@ -19,6 +19,7 @@
 //
 // Each platform's enumeration derives its directories from AheadDirectory
 // and says how a worker reads one.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,16 +35,18 @@ class ReadAhead;
 class AheadDirectory {
 public:
     // parent is the directory whose entry this one is, null at the walk's
-    // root; ordinal is that entry's place among its parent's entries.
-    AheadDirectory(const AheadDirectory* parent, std::uint32_t ordinal);
+    // root; it must outlive this one (the platforms' directories hold their
+    // parent). ordinal is that entry's place among its parent's entries.
+    AheadDirectory(const AheadDirectory* parent, std::uint32_t ordinal)
+        : parent_(parent), ordinal_(ordinal), depth_(parent ? parent->depth_ + 1 : 0) {}
     virtual ~AheadDirectory() = default;
     AheadDirectory(const AheadDirectory&) = delete;
     AheadDirectory& operator=(const AheadDirectory&) = delete;
 
     // Directories down from the walk's root (0).
-    int Depth() const { return static_cast<int>(key_.size()); }
+    int Depth() const { return depth_; }
     // The place among its parent's entries.
-    std::uint32_t Ordinal() const { return key_.empty() ? 0 : key_.back(); }
+    std::uint32_t Ordinal() const { return ordinal_; }
 
     // What a worker's read came to: the bytes now held for the entries read,
     // or left to the walk, which opens the directory itself (it could not be
@@ -59,20 +62,25 @@ public:
     // name, which refer back to this one: called when the walk is done with
     // the directory, or read-ahead ends before the walk came to it.
     virtual void DropEntries() = 0;
+    // Lets go of all a read ahead of the walk holds (entries, the open
+    // directory): the walk will read the directory afresh itself.
+    virtual void Forget() = 0;
 
 private:
     friend class ReadAhead;
+    // The order the walk enters directories in: depth first, a parent
+    // before its subdirectories, those in the order of their entries.
     struct WalkOrder {
-        bool operator()(const std::shared_ptr<AheadDirectory>& a, const std::shared_ptr<AheadDirectory>& b) const {
-            return a->key_ < b->key_;
-        }
+        bool operator()(const std::shared_ptr<AheadDirectory>& a, const std::shared_ptr<AheadDirectory>& b) const;
     };
     enum class State { kQueued, kReading, kRead, kLeft, kClaimed };
 
-    // The ordinals from the root down: ordering keys compares directories in
-    // the order the walk enters them.
-    std::vector<std::uint32_t> key_;
-    State state_ = State::kClaimed;  // until scheduled
+    const AheadDirectory* const parent_;
+    const std::uint32_t ordinal_;
+    const int depth_;
+    // Changed under the read-ahead's lock; read without it only by the
+    // walk's short wait for a read about to end.
+    std::atomic<State> state_{State::kClaimed};  // until scheduled
     std::size_t bytes_ = 0;
 };
 
@@ -109,7 +117,14 @@ public:
         ReadAhead* readAhead_;
     };
 
+    // Ends read-ahead for the rest of the walk and lets go of every
+    // directory read ahead, and so of their descriptors: the walk reads each
+    // itself from here on. For a walk out of descriptors; only under a Pause.
+    void GiveUp();
+
 private:
+    using Directories = std::set<std::shared_ptr<AheadDirectory>, AheadDirectory::WalkOrder>;
+
     void Work();
     bool WorkAvailable() const;  // with the lock held
 
@@ -118,15 +133,18 @@ private:
     std::mutex mutex_;
     std::condition_variable workAvailable_;  // workers wait here
     std::condition_variable walkDone_;       // the walk waits here, for a read or a pause
-    using Directories = std::set<std::shared_ptr<AheadDirectory>, AheadDirectory::WalkOrder>;
+    // Each directory is in one of these from Schedule until the walk claims
+    // it, so a worker never holds the last reference to one.
     Directories queue_;  // scheduled, not started
     Directories read_;   // read, not yet claimed
+    Directories left_;   // left to the walk, not yet claimed
     std::size_t ahead_ = 0;  // directories being read or read, not yet claimed
     std::size_t bytes_ = 0;  // held by those read
     std::size_t reading_ = 0;
     std::size_t idle_ = 0;   // workers waiting for work
     const AheadDirectory* awaited_ = nullptr;  // what the walk waits for
     bool refilling_ = false; // the budget was full: workers wake when half of it is free
+    bool stopped_ = false;   // read-ahead has ended early: nothing more is scheduled or read
     int pauses_ = 0;
     bool ending_ = false;
     std::vector<std::thread> workers_;

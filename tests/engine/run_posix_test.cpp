@@ -84,6 +84,42 @@ TEST_F(PosixRun, FullDiskEndsTheWalkAtTheFirstFailedWrite) {
     EXPECT_LT(ops.pumps, 4000);
 }
 
+// With only a few descriptors to spare, read-ahead gives back the ones it
+// holds when the walk has none left to free: the listing is whole and the
+// same as the walk's alone.
+TEST_F(PosixRun, FewDescriptorsLeftStillListTheWholeTreeWithReadAhead) {
+    TempTree tree;
+    for (int a = 0; a < 12; ++a)
+        for (int b = 0; b < 4; ++b) tree.Add("a" + std::to_string(a) + "/b" + std::to_string(b) + "/c/f.txt");
+    const std::string unlimited = List(tree.Root(), kXmlFormat);
+    ASSERT_EQ(outcome, ListingOutcome::kDone);
+    // Who runs short first depends on the workers' timing: each limit is
+    // tried several times.
+    for (const int spare : {3, 3, 3, 4, 4, 4, 6, 6, 10, 10}) {
+        const SysPath output = scratch.Path("limited.xml");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The descriptors already open here, plus a few.
+            rlim_t open = 0;
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+                (void)fd;
+                ++open;
+            }
+            const rlimit low{open + static_cast<rlim_t>(spare), open + static_cast<rlim_t>(spare)};
+            if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+            RecordingOps quiet;
+            const ListingOutcome limited =
+                CreateList(tree.Root(), output, kXmlFormat, false, quiet, NameEncoding::kAnsi, 7);
+            _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ", " << spare << " to spare";
+        EXPECT_EQ(ReadFile(output), unlimited) << spare << " to spare";
+    }
+}
+
 // Links back up the tree: reported the same, listed the same.
 TEST_F(PosixRun, LinksBackUpTheTreeAreReportedTheSameWithReadAhead) {
     TempTree tree = MakeTree({"a/sub/f.txt", "b/g.txt"});
