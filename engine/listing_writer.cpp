@@ -3,11 +3,13 @@
 #include "platform/cp1251.h"
 #include "platform/files.h"
 
+#include <algorithm>
+
 // A line with one "%s": the fixed text before and after the value. Written
-// as fprintf would write it with that format, in three plain writes: the
-// value is never read as a format, and the C library's format parsing,
-// which costs more than the rest of a line (under Wine several times more),
-// is not paid once per entry.
+// as fprintf would write it with that format, as one plain write of the text
+// before, the value and the text after: the value is never read as a format,
+// and the C library's format parsing, which costs more than the rest of a
+// line (under Wine several times more), is not paid once per entry.
 struct LineFormat {
     explicit LineFormat(const std::string& text) {
         const std::size_t at = text.find("%s");
@@ -75,17 +77,22 @@ AnsiString SafeName(const AnsiString& name) {
     return safe;
 }
 
+void WriteIndent(std::FILE* stream, int n) {
+    static const std::string spaces(256, ' ');
+    for (; n > 0; n -= static_cast<int>(spaces.size()))
+        std::fwrite(spaces.data(), 1, std::min(static_cast<std::size_t>(n), spaces.size()), stream);
+}
+
 ListingWriter::ListingWriter(std::FILE* stream, NameEncoding encoding)
     : stream_(stream), texts_(Texts(encoding)), encoding_(encoding) {}
 
-void ListingWriter::WriteLine(int indent, const LineFormat& line, const AnsiString& value, unsigned rules) {
+void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules) {
     value_.clear();
     AppendListingName(value_, value, encoding_);
     if (rules & kAmpersand) SafeName(value_);
     for (char& c : value_)
         if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
-    line_.assign(static_cast<std::size_t>(indent), ' ');
-    line_ += line.before;
+    line_.assign(line.before);
     line_ += value_;
     line_ += line.after;
     std::fwrite(line_.data(), 1, line_.size(), stream_);
@@ -94,17 +101,17 @@ void ListingWriter::WriteLine(int indent, const LineFormat& line, const AnsiStri
 void XmlWriter::Header() { std::fputs(texts_.xmlHeader.c_str(), stream_); }
 
 void XmlWriter::RootOpen(const AnsiString& rootLabel) {
-    WriteLine(0, texts_.xmlDirectoryOpen, rootLabel, kAmpersand | kXmlMarkup);
+    WriteLine(texts_.xmlDirectoryOpen, rootLabel, kAmpersand | kXmlMarkup);
 }
 
 void XmlWriter::DirectoryOpen(const AnsiString& name) {
-    WriteLine(0, texts_.xmlDirectoryOpen, name, kAmpersand | kXmlMarkup);
+    WriteLine(texts_.xmlDirectoryOpen, name, kAmpersand | kXmlMarkup);
 }
 
 void XmlWriter::DirectoryClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
 
 void XmlWriter::File(const AnsiString& name) {
-    WriteLine(0, texts_.xmlFile, name, kAmpersand | kXmlMarkup);
+    WriteLine(texts_.xmlFile, name, kAmpersand | kXmlMarkup);
 }
 
 void XmlWriter::RootClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
@@ -112,21 +119,24 @@ void XmlWriter::RootClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), strea
 void XmlWriter::Trailer() { std::fputs(texts_.xmlTrailer.c_str(), stream_); }
 
 void TextWriter::Header(const AnsiString& rootLabel) {
-    WriteLine(0, texts_.textHeader, rootLabel, kOnlyControls);
+    WriteLine(texts_.textHeader, rootLabel, kOnlyControls);
 }
 
 void TextWriter::DirectoryOpen(int indent, const AnsiString& name) {
-    WriteLine(indent, texts_.textDirectoryOpen, name, kAmpersand);
+    WriteIndent(stream_, indent);
+    WriteLine(texts_.textDirectoryOpen, name, kAmpersand);
 }
 
 void TextWriter::DirectoryClose(int indent, const AnsiString& name) {
-    WriteLine(indent, texts_.textDirectoryClose, name, kAmpersand);
+    WriteIndent(stream_, indent);
+    WriteLine(texts_.textDirectoryClose, name, kAmpersand);
 }
 
 void TextWriter::File(int indent, const AnsiString& name) {
-    WriteLine(indent, texts_.textFile, name, kAmpersand);
+    WriteIndent(stream_, indent);
+    WriteLine(texts_.textFile, name, kAmpersand);
 }
 
 void TextWriter::Footer(const AnsiString& rootLabel) {
-    WriteLine(0, texts_.textFooter, rootLabel, kOnlyControls);
+    WriteLine(texts_.textFooter, rootLabel, kOnlyControls);
 }

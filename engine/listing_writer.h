@@ -47,6 +47,11 @@
 void SafeName(std::string& name);
 AnsiString SafeName(const AnsiString& name);
 
+// Writes n spaces (none for n <= 0), in as few writes as a block of spaces
+// allows: each write locks the stream once other threads exist, as they do
+// with read-ahead, and deep trees indent by thousands.
+void WriteIndent(std::FILE* stream, int n);
+
 // Common part of the two forms: the stream and a reused buffer for the line
 // being written, so writing an entry allocates nothing and costs one write
 // call (each call locks the stream once other threads exist, as they do with
@@ -64,10 +69,9 @@ protected:
     // What a value has replaced by '_' besides control characters, which
     // every value has replaced.
     enum ValueRules : unsigned { kOnlyControls = 0, kAmpersand = 1, kXmlMarkup = 2 };
-    // Writes the line: indent spaces, then the line's text with the value
-    // in the listing's code page, the characters the rules name replaced by
-    // '_'.
-    void WriteLine(int indent, const LineFormat& line, const AnsiString& value, unsigned rules);
+    // Writes the line's text with the value in the listing's code page, the
+    // characters the rules name replaced by '_'.
+    void WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules);
 
     std::FILE* stream_;
     const FixedTexts& texts_;

@@ -12,6 +12,19 @@ TEST(SafeName, ReplacesEveryAmpersandAndNothingElse) {
 
 using Listings = ListingTest;
 
+// Indentation is written in blocks: counts on either side of a block's size
+// give exactly that many spaces.
+TEST_F(Listings, WriteIndentWritesExactlyNSpaces) {
+    for (const int n : {0, 1, 2, 255, 256, 257, 600}) {
+        const SysPath path = scratch.Path("indent.txt");
+        std::FILE* file = OpenForWriting(path);
+        ASSERT_NE(file, nullptr);
+        WriteIndent(file, n);
+        std::fclose(file);
+        EXPECT_EQ(ReadFile(path), std::string(static_cast<std::size_t>(n), ' ')) << n;
+    }
+}
+
 TEST_F(Listings, EmptyRootGivesOnlyTheFramingLines) {
     TempTree tree;
     const std::string label = tree.Label().str();
