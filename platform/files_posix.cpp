@@ -77,7 +77,9 @@ struct Entry {
     int child = -1;  // a scheduled subdirectory's place in the directory's subdirectories
 };
 
-// Batches are what one getdents64 call gives: a worker reads one ahead.
+// A batch is what one getdents64 call gives into a buffer of this size. A
+// worker reads ahead until its entries take as much (usually the whole
+// directory); the walk reads the rest, a batch at a time, as it comes to it.
 constexpr std::size_t kBatchBytes = 32 * 1024;
 
 // The read-ahead's budget: directories read ahead and bytes held for them.
