@@ -415,7 +415,9 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     PosixDirectory& outer = *outerState.directory;
     std::shared_ptr<PosixDirectory> directory;
     if (outer.next > 0 && outer.next <= outer.entries.size() && outer.entries[outer.next - 1].child >= 0)
-        directory = outer.subdirectories[static_cast<std::size_t>(outer.entries[outer.next - 1].child)];
+        // Taken, not shared: once the walk is done with the directory it is
+        // freed, descriptor and all, unless a worker still holds it.
+        directory = std::move(outer.subdirectories[static_cast<std::size_t>(outer.entries[outer.next - 1].child)]);
     // A directory a worker read is open, no loop, and its first entries wait.
     if (directory && outerState.readAhead && outerState.readAhead->Claim(*directory))
         return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
@@ -430,8 +432,9 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
         rec.LoopDepth = ancestor->Depth();
         return kFindLoop;
     }
-    // A fresh record: whatever a worker began and left is let go.
-    directory = std::make_shared<PosixDirectory>(outerState.directory, directory ? directory->Ordinal() : outer.read,
+    // A fresh record: whatever a worker began and left is let go. (Without
+    // read-ahead there is no record yet, and its place orders nothing.)
+    directory = std::make_shared<PosixDirectory>(outerState.directory, directory ? directory->Ordinal() : 0,
                                                  parent.Name.str(), outer.readAhead);
     Adopt(*directory, fd, st);
     return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);

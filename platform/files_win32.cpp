@@ -333,13 +333,16 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     WinDirectory& outer = *outerState.directory;
     const Entry& entry = *outerState.current;
     std::shared_ptr<WinDirectory> directory;
-    if (entry.child >= 0) directory = outer.subdirectories[static_cast<std::size_t>(entry.child)];
+    // Taken, not shared: once the walk is done with the directory it is
+    // freed, search handle and all, unless a worker still holds it.
+    if (entry.child >= 0) directory = std::move(outer.subdirectories[static_cast<std::size_t>(entry.child)]);
     // A directory a worker read is open and its first entries wait.
     if (directory && outerState.readAhead && outerState.readAhead->Claim(*directory))
         return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
 
-    // A fresh record: whatever a worker began and left is let go.
-    directory = std::make_shared<WinDirectory>(outerState.directory, directory ? directory->Ordinal() : outer.read,
+    // A fresh record: whatever a worker began and left is let go. (Without
+    // read-ahead there is no record yet, and its place orders nothing.)
+    directory = std::make_shared<WinDirectory>(outerState.directory, directory ? directory->Ordinal() : 0,
                                                outer.wideNames.substr(entry.wideOffset, entry.wideLength),
                                                outer.names, outer.readAhead);
     if (entry.attr & FILE_ATTRIBUTE_REPARSE_POINT) {
