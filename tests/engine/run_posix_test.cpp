@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -88,14 +89,16 @@ TEST_F(PosixRun, FullDiskEndsTheWalkAtTheFirstFailedWrite) {
 // holds when the walk has none left to free: the listing is whole and the
 // same as the walk's alone.
 TEST_F(PosixRun, FewDescriptorsLeftStillListTheWholeTreeWithReadAhead) {
+    // Many directories with subdirectories of their own: each must give its
+    // descriptor back once listed, or the ones listed use them all up.
     TempTree tree;
-    for (int a = 0; a < 12; ++a)
-        for (int b = 0; b < 4; ++b) tree.Add("a" + std::to_string(a) + "/b" + std::to_string(b) + "/c/f.txt");
+    for (int a = 0; a < 40; ++a)
+        for (int b = 0; b < 3; ++b) tree.Add("a" + std::to_string(a) + "/b" + std::to_string(b) + "/c/f.txt");
     const std::string unlimited = List(tree.Root(), kXmlFormat);
     ASSERT_EQ(outcome, ListingOutcome::kDone);
     // Who runs short first depends on the workers' timing: each limit is
     // tried several times.
-    for (const int spare : {3, 3, 3, 4, 4, 4, 6, 6, 10, 10}) {
+    for (const int spare : {3, 3, 3, 4, 4, 4, 6, 6, 10, 10, 20, 30}) {
         const SysPath output = scratch.Path("limited.xml");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -118,6 +121,29 @@ TEST_F(PosixRun, FewDescriptorsLeftStillListTheWholeTreeWithReadAhead) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ", " << spare << " to spare";
         EXPECT_EQ(ReadFile(output), unlimited) << spare << " to spare";
     }
+}
+
+// Read-ahead holds descriptors only for the directories ahead of the walk,
+// within its budget: one the walk has listed gives its descriptor back, so a
+// directory of many subdirectories does not end up holding one for each.
+TEST_F(PosixRun, ListedDirectoriesGiveTheirDescriptorsBack) {
+    TempTree tree;
+    for (int a = 0; a < 1500; ++a) tree.Add("a" + std::to_string(a) + "/b/");
+    std::size_t most = 0;
+    ops.onPump = [&](const AnsiString&) {
+        if (ops.pumps % 50 != 0) return;
+        std::size_t open = 0;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)fd;
+            ++open;
+        }
+        most = std::max(most, open);
+    };
+    const SysPath output = scratch.Path("listing.out");
+    ASSERT_EQ(CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, 7),
+              ListingOutcome::kDone);
+    // 512 directories read ahead at most, the walk's few, the test's own.
+    EXPECT_LT(most, 600u);
 }
 
 // Links back up the tree: reported the same, listed the same.
