@@ -298,24 +298,25 @@ bool FreeOneDescriptor(PosixDirectory& deepest, const PosixDirectory* keep) {
 // none left, and at last those read-ahead holds. -1 with errno set on
 // failure.
 int OpenDirectoryAt(int at, const char* name, PosixDirectory* deepest, const PosixDirectory* keep) {
+    const auto open = [&] { return openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
+    int fd = open();
+    if (fd >= 0 || (errno != EMFILE && errno != ENFILE) || !deepest) return fd;
+    // The workers are held off until the open is done, so a descriptor freed
+    // here is the walk's to take.
+    const ReadAhead::Pause pause(deepest->readAhead);
     bool readAheadGivenUp = false;
     for (;;) {
-        const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) return fd;
         const int error = errno;
-        bool freed = false;
-        if (deepest) {
-            const ReadAhead::Pause pause(deepest->readAhead);
-            freed = FreeOneDescriptor(*deepest, keep);
-            if (!freed && deepest->readAhead && !readAheadGivenUp) {
-                deepest->readAhead->GiveUp();
-                freed = readAheadGivenUp = true;
+        if (!FreeOneDescriptor(*deepest, keep)) {
+            if (!deepest->readAhead || readAheadGivenUp) {
+                errno = error;
+                return -1;
             }
+            deepest->readAhead->GiveUp();
+            readAheadGivenUp = true;
         }
-        if (!freed) {
-            errno = error;
-            return -1;
-        }
+        fd = open();
+        if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) return fd;
     }
 }
 
@@ -432,8 +433,9 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
         rec.LoopDepth = ancestor->Depth();
         return kFindLoop;
     }
-    // A fresh record: whatever a worker began and left is let go. (Without
-    // read-ahead there is no record yet, and its place orders nothing.)
+    // A fresh record: whatever a worker began and left is let go. (A
+    // directory never scheduled, as without read-ahead, has no record yet;
+    // its place orders nothing.)
     directory = std::make_shared<PosixDirectory>(outerState.directory, directory ? directory->Ordinal() : 0,
                                                  parent.Name.str(), outer.readAhead);
     Adopt(*directory, fd, st);

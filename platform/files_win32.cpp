@@ -340,8 +340,9 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     if (directory && outerState.readAhead && outerState.readAhead->Claim(*directory))
         return StartEnumeration(outerState.readAhead, std::move(directory), attr, rec);
 
-    // A fresh record: whatever a worker began and left is let go. (Without
-    // read-ahead there is no record yet, and its place orders nothing.)
+    // A fresh record: whatever a worker began and left is let go. (A
+    // directory never scheduled, without read-ahead or a reparse point, has
+    // no record yet; its place orders nothing.)
     directory = std::make_shared<WinDirectory>(outerState.directory, directory ? directory->Ordinal() : 0,
                                                outer.wideNames.substr(entry.wideOffset, entry.wideLength),
                                                outer.names, outer.readAhead);

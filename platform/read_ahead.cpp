@@ -1,6 +1,8 @@
 #include "read_ahead.h"
 
+#include <cassert>
 #include <chrono>
+#include <functional>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -20,6 +22,7 @@ bool AheadDirectory::WalkOrder::operator()(const std::shared_ptr<AheadDirectory>
         y = y->parent_;
     }
     if (x != y && x->ordinal_ != y->ordinal_) return x->ordinal_ < y->ordinal_;
+    if (x != y) return std::less<const AheadDirectory*>()(x, y);  // two records of one place: kept apart
     return a->depth_ < b->depth_;
 }
 
@@ -154,6 +157,7 @@ ReadAhead::Pause::~Pause() {
 
 void ReadAhead::GiveUp() {
     const std::lock_guard<std::mutex> lock(mutex_);
+    assert(pauses_ > 0 && reading_ == 0);
     stopped_ = true;
     // Under a pause no worker reads: every directory scheduled is queued,
     // read or left, and the walk will open each afresh when it comes to it.
