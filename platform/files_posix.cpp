@@ -101,7 +101,7 @@ public:
         if (fd >= 0) close(fd);
     }
 
-    ReadResult ReadAheadOfWalk(ReadAhead&) override;
+    ReadResult ReadAheadOfWalk() override;
     std::size_t HeldBytes() const {
         return entries.capacity() * sizeof(Entry) + names.capacity() +
                subdirectories.size() * (sizeof(PosixDirectory) + 2 * sizeof(void*) + 32);
@@ -159,10 +159,15 @@ struct FindState {
 TSearchRec::TSearchRec() = default;
 TSearchRec::~TSearchRec() = default;
 
-bool TSearchRec::IsDotOrDotDot() const {
-    const std::string& name = Name.str();
-    return name == "." || name == "..";
+namespace {
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
+
+}  // namespace
+
+bool TSearchRec::IsDotOrDotDot() const { return ::IsDotOrDotDot(Name.c_str()); }
 
 namespace {
 
@@ -181,10 +186,6 @@ rlim_t RaiseDescriptorLimit() {
         return limits.rlim_cur;
     }();
     return limit;
-}
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 int AttrOf(int dirFd, unsigned char type, const char* name) {
@@ -253,7 +254,7 @@ bool IsOpenAbove(const PosixDirectory* from, const struct stat& st, const PosixD
 
 }  // namespace
 
-AheadDirectory::ReadResult PosixDirectory::ReadAheadOfWalk(ReadAhead&) {
+AheadDirectory::ReadResult PosixDirectory::ReadAheadOfWalk() {
     // The parent's descriptor stays as it is while a worker reads: the walk
     // pauses read-ahead before it gives one up or opens one anew.
     if (parent->fd < 0) return {};

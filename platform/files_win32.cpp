@@ -118,6 +118,7 @@ public:
     // entries held take. Sets atEnd after the last, readError when reading
     // fails.
     std::size_t ReadBatch() {
+        thread_local std::string converted;  // one name at a time, before it joins the store
         std::vector<std::shared_ptr<AheadDirectory>> scheduled;
         const bool schedule = readAhead && Depth() + 1 < MaxDirectoryDepth();
         for (std::size_t count = 0; count < kBatchEntries; ++count) {
@@ -158,7 +159,7 @@ public:
         return HeldBytes();
     }
 
-    ReadResult ReadAheadOfWalk(ReadAhead&) override {
+    ReadResult ReadAheadOfWalk() override {
         if (Open() != 0) return {};  // the walk opens it again and reports why not
         return {true, ReadBatch()};
     }
@@ -194,7 +195,6 @@ public:
     std::vector<Entry> entries;
     std::string text;        // the entries' names in the walk's encoding
     std::wstring wideNames;  // the subdirectories' real names
-    std::string converted;
     std::vector<std::shared_ptr<WinDirectory>> subdirectories;  // scheduled, as the entries name them
     std::size_t next = 0;    // the next of `entries` to hand out
     std::uint32_t read = 0;  // entries read so far: the next one's ordinal

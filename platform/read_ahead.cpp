@@ -199,7 +199,7 @@ void ReadAhead::Work() {
 
         AheadDirectory::ReadResult result;
         try {
-            result = directory.ReadAheadOfWalk(*this);
+            result = directory.ReadAheadOfWalk();
         } catch (const std::exception&) {
             // Out of memory, most likely. Its subdirectories may be queued
             // already, so read-ahead ends here; the walk reads this directory

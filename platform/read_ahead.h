@@ -29,8 +29,6 @@
 #include <thread>
 #include <vector>
 
-class ReadAhead;
-
 // A directory the walk will list, as the read-ahead queues it.
 class AheadDirectory {
 public:
@@ -57,7 +55,7 @@ public:
     };
     // Opens the directory and reads its first entries, on a worker thread,
     // scheduling the subdirectories among them.
-    virtual ReadResult ReadAheadOfWalk(ReadAhead& readAhead) = 0;
+    virtual ReadResult ReadAheadOfWalk() = 0;
     // Lets go of the entries held, and with them the subdirectories they
     // name, which refer back to this one: called when the walk is done with
     // the directory, or read-ahead ends before the walk came to it.
