@@ -4,8 +4,9 @@
 // Windows arguments are read in UTF-16 and carried as WTF-8, the UTF-8 form
 // that also holds unpaired surrogates, so a path argument reaches the file
 // system unchanged whatever the ANSI code page.
-#include "platform/ansi_string.h"
-#include "platform/files.h"
+#include "platform/text/ansi_string.h"
+#include "platform/fs/sys_path.h"
+#include "platform/text/name_encoding.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 #include "arguments.h"
 #include "options.h"
 
-#include "platform/utf8.h"
-#include "platform/wide_text.h"
+#include "platform/text/utf8.h"
+#include "platform/text/wide_text.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -3,7 +3,8 @@
 #include "interrupt.h"
 #include "list_command.h"
 #include "engine/listing.h"
-#include "platform/files.h"
+#include "platform/fs/find.h"
+#include "platform/fs/system_error.h"
 
 #include <string>
 

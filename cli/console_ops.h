@@ -3,7 +3,7 @@
 // window becomes a status line on stderr, the stop button becomes Ctrl-C, and
 // there are no commands to enable or disable.
 #include "status_line.h"
-#include "platform/files.h"
+#include "platform/text/name_encoding.h"
 #include "engine/window_ops.h"
 
 #include <chrono>

@@ -6,7 +6,7 @@
 #include "interrupt.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
-#include "platform/string_list.h"
+#include "platform/text/string_list.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,7 +2,7 @@
 // One line at the bottom of the terminal, rewritten in place, on stderr.
 // Inactive (every call does nothing) when stderr is not a terminal, so
 // redirected output never holds progress text.
-#include "platform/files.h"
+#include "platform/text/name_encoding.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "status_line.h"
 
 #include "terminal_text.h"
-#include "platform/wide_text.h"
+#include "platform/text/wide_text.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The extension test that leaves files out of a listing.
-#include "platform/ansi_string.h"
-#include "platform/string_list.h"
+#include "platform/text/ansi_string.h"
+#include "platform/text/string_list.h"
 
 // The masks, one per line: the main window's list box lines (or the command
 // line's list). Referred to, never owned or copied; read afresh at each test,

@@ -2,7 +2,8 @@
 
 #include "listing_file.h"
 #include "walk.h"
-#include "platform/files.h"
+#include "platform/fs/find.h"
+#include "platform/fs/listing_names.h"
 
 #include <exception>
 #include <functional>

@@ -3,9 +3,11 @@
 // XML form or the indented text form.
 #include "exclusion.h"
 #include "window_ops.h"
-#include "platform/ansi_string.h"
-#include "platform/exception.h"
-#include "platform/files.h"
+#include "platform/text/ansi_string.h"
+#include "platform/text/exception.h"
+#include "platform/fs/sys_path.h"
+#include "platform/fs/system_error.h"
+#include "platform/text/name_encoding.h"
 
 #include <cstdio>
 

@@ -1,7 +1,9 @@
 #include "listing_file.h"
 
 #include "listing.h"
-#include "platform/files.h"
+#include "platform/fs/listing_names.h"
+#include "platform/fs/system_error.h"
+#include "platform/fs/output_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,8 +2,8 @@
 // The listing stream for the length of one run. It either owns a file it
 // created or borrows a stream the caller keeps; either way Finish() reports a
 // failed write (a full disk) as a ListingError instead of letting it pass.
-#include "platform/ansi_string.h"
-#include "platform/files.h"
+#include "platform/text/ansi_string.h"
+#include "platform/fs/sys_path.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "listing_writer.h"
 
-#include "platform/cp1251.h"
-#include "platform/files.h"
+#include "platform/text/cp1251.h"
+#include "platform/fs/listing_names.h"
 
 #include <algorithm>
 

@@ -36,8 +36,8 @@
 // in the XML form '<' and '"' become '_' too, so the document stays
 // well-formed. Windows names cannot hold any of these but the ampersand. The
 // text form's root label keeps its ampersands.
-#include "platform/ansi_string.h"
-#include "platform/files.h"
+#include "platform/text/ansi_string.h"
+#include "platform/text/name_encoding.h"
 
 #include <cstdio>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "exclusion.h"
 #include "listing.h"
+#include "platform/fs/listing_names.h"
 
 DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
                              NameEncoding encoding, int readAheadWorkers)

@@ -5,7 +5,7 @@
 // and, with read-ahead, the read-ahead's fixed budget.
 #include "listing_writer.h"
 #include "window_ops.h"
-#include "platform/files.h"
+#include "platform/fs/find.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,7 +2,7 @@
 // What a listing run needs of the windows around it. The main window supplies
 // the progress window, its two command buttons and the message pump; the
 // command line supplies a progress line, its Ctrl-C check and its messages.
-#include "platform/ansi_string.h"
+#include "platform/text/ansi_string.h"
 
 // A directory the walk could not read; the listing shows it empty.
 struct UnreadableDirectory {

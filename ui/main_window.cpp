@@ -4,7 +4,7 @@
 #include "run_window_ops.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
-#include "platform/files.h"
+#include "platform/fs/sys_path.h"
 #include "platform/forms/button.h"
 #include "platform/forms/check_box.h"
 #include "platform/forms/edit.h"
@@ -12,7 +12,7 @@
 #include "platform/forms/list_box.h"
 #include "platform/forms/radio_group.h"
 #include "platform/forms/save_dialog.h"
-#include "platform/wide_text.h"
+#include "platform/text/wide_text.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -3,7 +3,7 @@
 // application's error box before the program ends.
 #include "main_window.h"
 #include "Wait.h"
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 #include "platform/forms/application.h"
 
 #include <windows.h>

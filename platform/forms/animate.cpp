@@ -1,6 +1,6 @@
 #include "animate.h"
 
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 #include "property_reader.h"
 
 #include <commctrl.h>

@@ -4,7 +4,7 @@
 #include "application_window.h"
 #include "component.h"
 #include "form.h"
-#include "platform/ansi_string.h"
+#include "platform/text/ansi_string.h"
 
 #include <exception>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "application.h"
 #include "form.h"
 #include "message_guard.h"
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "edit.h"
 
 #include "property_reader.h"
-#include "platform/wide_text.h"
+#include "platform/text/wide_text.h"
 
 AnsiString TEdit::Text() const { return AnsiFromWide(WideText()); }
 

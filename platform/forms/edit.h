@@ -3,7 +3,7 @@
 // system's ANSI code page, both ways; a field that holds a path is read and
 // written in UTF-16 (WideText), so the path stays exact.
 #include "win_control.h"
-#include "platform/ansi_string.h"
+#include "platform/text/ansi_string.h"
 
 #include <string>
 

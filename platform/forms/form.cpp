@@ -6,7 +6,7 @@
 #include "form_resource.h"
 #include "message_guard.h"
 #include "property_reader.h"
-#include "platform/wide_text.h"
+#include "platform/text/wide_text.h"
 #include "win_control.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // name for the description's events to bind to, and picks up its components
 // by name once they are made.
 #include "component.h"
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 
 #include <windows.h>
 

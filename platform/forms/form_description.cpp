@@ -1,6 +1,6 @@
 #include "form_description.h"
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 #include <cstddef>
 #include <limits>

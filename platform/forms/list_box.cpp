@@ -1,8 +1,8 @@
 #include "list_box.h"
 
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 #include "property_reader.h"
-#include "platform/wide_text.h"
+#include "platform/text/wide_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // can read the lines for every file without a window message; additions and
 // deletions go to both.
 #include "win_control.h"
-#include "platform/string_list.h"
+#include "platform/text/string_list.h"
 
 #include <string>
 #include <vector>

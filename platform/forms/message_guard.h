@@ -4,7 +4,7 @@
 // GuardMessage, which shows an escaping exception with the application's
 // exception display and answers the message with 0.
 #include "application.h"
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 
 #include <windows.h>
 

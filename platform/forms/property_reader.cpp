@@ -1,7 +1,7 @@
 #include "property_reader.h"
 
-#include "platform/exception.h"
-#include "platform/wide_text.h"
+#include "platform/text/exception.h"
+#include "platform/text/wide_text.h"
 
 #include <climits>
 

@@ -1,6 +1,6 @@
 #include "radio_group.h"
 
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 #include "message_guard.h"
 #include "property_reader.h"
 

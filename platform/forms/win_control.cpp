@@ -1,6 +1,6 @@
 #include "win_control.h"
 
-#include "platform/exception.h"
+#include "platform/text/exception.h"
 #include "property_reader.h"
 
 TWinControl::~TWinControl() {

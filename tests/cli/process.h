@@ -1,6 +1,6 @@
 #pragma once
 // Running a program as a child process, its output captured in files.
-#include "platform/files.h"
+#include "platform/fs/sys_path.h"
 
 #include <string>
 #include <vector>

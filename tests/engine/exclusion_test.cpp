@@ -1,6 +1,6 @@
 // The extension test and the extension it is given, case by case.
 #include "engine/exclusion.h"
-#include "platform/files.h"
+#include "platform/fs/listing_names.h"
 
 #include <gtest/gtest.h>
 

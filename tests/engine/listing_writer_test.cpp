@@ -1,7 +1,7 @@
 // Whole listings of small real trees, byte for byte, in both forms.
 #include "listing_test_support.h"
 #include "engine/listing_writer.h"
-#include "platform/files.h"
+#include "platform/fs/output_file.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Reading directories ahead of the walk changes nothing in the listing: the
 // same bytes, stopped or not, and the same directories reported.
 #include "listing_test_support.h"
-#include "platform/files.h"
+#include "platform/fs/sys_path.h"
+#include "platform/text/name_encoding.h"
 
 #include <filesystem>
 #include <system_error>

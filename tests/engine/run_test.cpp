@@ -1,7 +1,7 @@
 // The run around the walk: what it refuses, the window operations it calls,
 // and how it reports a listing it could not write.
 #include "listing_test_support.h"
-#include "platform/files.h"
+#include "platform/fs/listing_names.h"
 
 #include <stdexcept>
 

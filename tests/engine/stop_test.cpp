@@ -1,6 +1,6 @@
 // Stopping a walk part-way, and the mask list changing under a running walk.
 #include "listing_test_support.h"
-#include "platform/files.h"
+#include "platform/fs/listing_names.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The listing that the command-line lister writes for a run: what the
 // window program must produce, byte for byte, for the same inputs.
 #include "engine/listing.h"
-#include "platform/files.h"
+#include "platform/fs/sys_path.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // its controls, found by class and place as laid out.
 #include "child_process.h"
 #include "engine/listing.h"
-#include "platform/files.h"
+#include "platform/fs/sys_path.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The masks a listing starts with, as the tests hand them on.
 #include "engine/exclusion.h"
-#include "platform/string_list.h"
+#include "platform/text/string_list.h"
 
 #include <initializer_list>
 #include <iterator>

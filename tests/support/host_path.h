@@ -10,7 +10,7 @@ std::wstring WindowsPath(const std::string& buildPath);
 
 // Between the program's 8-bit texts (the system's ANSI code page) and the
 // windows' UTF-16 texts: the program's own conversions.
-#include "platform/wide_text.h"
+#include "platform/text/wide_text.h"
 
 // One command-line argument, quoted so that the C runtime's parser gives it
 // back unchanged (a directory ending with a backslash included).

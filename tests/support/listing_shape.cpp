@@ -1,6 +1,6 @@
 #include "listing_shape.h"
 
-#include "platform/cp1251.h"
+#include "platform/text/cp1251.h"
 
 namespace {
 

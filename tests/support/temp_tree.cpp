@@ -1,6 +1,6 @@
 #include "temp_tree.h"
 
-#include "platform/cp1251.h"
+#include "platform/text/cp1251.h"
 
 #include <atomic>
 #include <chrono>

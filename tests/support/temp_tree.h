@@ -8,8 +8,8 @@
 // Entries ending in '/' are directories, others are empty files; parents are
 // created as needed. Entry paths are UTF-8 and always use '/'; on disk they
 // get their real names (UTF-16 on Windows, the UTF-8 bytes on POSIX).
-#include "platform/ansi_string.h"
-#include "platform/files.h"
+#include "platform/text/ansi_string.h"
+#include "platform/fs/listing_names.h"
 
 #include <filesystem>
 #include <initializer_list>

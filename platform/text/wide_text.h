@@ -2,7 +2,7 @@
 // Conversions between the system's UTF-16 text and the program's texts: the
 // ANSI code page of the system (what every AnsiString holds) and UTF-8 (what
 // the stored window descriptions hold). Windows only.
-#include "platform/ansi_string.h"
+#include "platform/text/ansi_string.h"
 
 #include <cstddef>
 #include <string>

@@ -1,0 +1,161 @@
+// POSIX twin of the directory source.
+//
+// Names are bytes and are used as they are. A subdirectory is opened
+// relative to its parent's descriptor (openat), so no path is resolved twice
+// and PATH_MAX does not limit the depth. Entries are read with getdents64,
+// many a system call. The directory bit comes from the entry type the system
+// reports; only links and entries of unknown type cost a stat, which follows
+// the link, so a link to a directory is walked like one and a broken link is
+// a file.
+#include "platform/fs/directory_source.h"
+#include "platform/fs/find.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+struct SysDirectory {
+    int fd = -1;
+};
+
+void SysDirectoryCloser::operator()(SysDirectory* directory) const noexcept {
+    const std::unique_ptr<SysDirectory> owned(directory);
+    if (owned->fd >= 0) close(owned->fd);
+}
+
+const bool kOpensByPath = false;
+const int kDirectoryReplacedError = ENOENT;
+
+namespace {
+
+// One getdents64 call reads into a buffer this large.
+constexpr std::size_t kReadBufferBytes = 32 * 1024;
+
+// Deep trees need one descriptor a level; the soft limit is often far below
+// what the system allows this process. Returns the limit in force.
+rlim_t RaiseDescriptorLimit() {
+    static const rlim_t limit = [] {
+        rlimit limits{};
+        if (getrlimit(RLIMIT_NOFILE, &limits) != 0) return rlim_t{1024};
+        if (limits.rlim_cur < limits.rlim_max) {
+            const rlim_t wanted = limits.rlim_max == RLIM_INFINITY ? rlim_t{1} << 20 : limits.rlim_max;
+            rlimit raised = limits;
+            raised.rlim_cur = wanted;
+            if (setrlimit(RLIMIT_NOFILE, &raised) == 0) return wanted;
+        }
+        return limits.rlim_cur;
+    }();
+    return limit;
+}
+
+int AttrOf(int dirFd, unsigned char type, const char* name) {
+    bool isDirectory = type == DT_DIR;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat st;
+        isDirectory = fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    int attr = isDirectory ? faDirectory : faArchive;
+    if (name[0] == '.') attr |= faHidden;  // as the Windows side reports dot-files
+    return attr;
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+SysString RootPath(const SysPath& path) { return path.empty() ? SysString(".") : path.native(); }
+
+int OpenDirectory(const DirectoryAddress& address, NameEncoding, SysDirectoryPtr& out, FileIdentity& identity,
+                  bool& identified) {
+    const int at = address.parent ? address.parent->fd : AT_FDCWD;
+    const int fd = openat(at, address.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    auto made = std::make_unique<SysDirectory>();
+    made->fd = fd;
+    SysDirectoryPtr opened(made.release());
+    struct stat st;
+    if (fstat(fd, &st) != 0) return errno;
+    identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    identified = true;
+    out = std::move(opened);
+    return 0;
+}
+
+int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
+    thread_local std::vector<char> buffer(kReadBufferBytes);
+    while (batch.names.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {
+        const ssize_t got = getdents64(directory.fd, buffer.data(), buffer.size());
+        if (got == 0) return kFindNoMore;
+        if (got < 0) return errno;
+        for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
+            const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+            offset += raw->d_reclen;
+            const std::size_t length = std::strlen(raw->d_name);
+            BatchEntry& entry = batch.entries.emplace_back();
+            entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
+            entry.nameLength = static_cast<std::uint32_t>(length);
+            batch.names.append(raw->d_name, length);
+            entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name);
+            entry.dotOrDotDot = IsDotOrDotDot(raw->d_name);
+            if (!(entry.attr & faDirectory) || entry.dotOrDotDot) continue;
+            // Any directory may be one higher up: a link or a bind mount.
+            entry.mayLeadBack = true;
+            entry.realOffset = static_cast<std::uint32_t>(batch.realNames.size());
+            entry.realLength = static_cast<std::uint32_t>(length);
+            batch.realNames.append(raw->d_name, length);
+        }
+    }
+    return 0;
+}
+
+bool IdentityAtPath(const SysString& path, FileIdentity& identity) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool IsOutOfHandles(int error) { return error == EMFILE || error == ENFILE; }
+
+std::size_t DirectoryHandleLimit() {
+    // Room for what else the process has open: the standard streams, the
+    // listing, a terminal.
+    const rlim_t limit = RaiseDescriptorLimit();
+    const rlim_t reserve = limit > 128 ? 64 : limit / 2;
+    return static_cast<std::size_t>(limit - reserve);
+}
+
+int MaxDirectoryDepth() {
+    // The walk takes about 150 bytes of stack a level; 512 leaves room for
+    // less frugal builds, and 256 KiB for what runs above the walk.
+    static const int depth = [] {
+        constexpr rlim_t kBytesPerLevel = 512, kReserve = 256 * 1024, kMaxDepth = 1 << 24;
+        rlimit limit{};
+        if (getrlimit(RLIMIT_STACK, &limit) != 0) return 4096;
+        if (limit.rlim_cur == RLIM_INFINITY) return static_cast<int>(kMaxDepth);
+        if (limit.rlim_cur <= 2 * kReserve) return static_cast<int>(limit.rlim_cur / 2 / kBytesPerLevel);
+        const rlim_t levels = (limit.rlim_cur - kReserve) / kBytesPerLevel;
+        return static_cast<int>(levels < kMaxDepth ? levels : kMaxDepth);
+    }();
+    return depth;
+}
+
+void PrepareReadAheadThread() {
+    // Stop signals are the walk's: they must interrupt its thread, not find
+    // a worker.
+    sigset_t signals;
+    sigfillset(&signals);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&signals, fault);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}

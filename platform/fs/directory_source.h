@@ -1,0 +1,111 @@
+#pragma once
+// What each platform gives the enumeration (find.cpp): opening a directory,
+// reading its entries a batch at a time, and telling which directory it is.
+// The twins are directory_posix.cpp and directory_win32.cpp; everything that
+// is the same on both lives in find.cpp.
+//
+// Each call here is a system call or a few, on objects that the calling
+// thread alone holds at the time: the walk's thread, or a read-ahead worker
+// running a request the walk handed it.
+#include "platform/fs/sys_path.h"
+#include "platform/text/name_encoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// An open directory: a descriptor (POSIX) or a search handle (Windows).
+struct SysDirectory;
+struct SysDirectoryCloser {
+    void operator()(SysDirectory* directory) const noexcept;
+};
+using SysDirectoryPtr = std::unique_ptr<SysDirectory, SysDirectoryCloser>;
+
+// Which directory this is, whatever name led to it: device and inode on
+// POSIX, volume serial number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity& other) const { return volume == other.volume && file == other.file; }
+};
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& id) const noexcept {
+        return static_cast<std::size_t>(id.file * 0x9E3779B97F4A7C15ull ^ id.volume);
+    }
+};
+
+// One entry read. Its names lie in the batch's stores.
+struct BatchEntry {
+    std::uint32_t nameOffset = 0;  // in names: as the listing spells it, in the walk's encoding
+    std::uint32_t nameLength = 0;
+    std::uint32_t realOffset = 0;  // in realNames: the system's own name, directories only
+    std::uint32_t realLength = 0;
+    int attr = 0;                  // the system's attribute bits (faDirectory and the rest)
+    bool dotOrDotDot = false;      // "." or "..", by the system's own name
+    bool mayLeadBack = false;      // a directory that may be one open higher up (a link)
+};
+
+// Entries read from one directory, their names kept together: a batch costs
+// a few allocations, not one a name.
+struct EntryBatch {
+    std::vector<BatchEntry> entries;
+    std::string names;
+    SysString realNames;
+
+    void Clear() {
+        entries.clear();
+        names.clear();
+        realNames.clear();
+    }
+    std::size_t HeldBytes() const {
+        return entries.capacity() * sizeof(BatchEntry) + names.capacity() +
+               realNames.capacity() * sizeof(SysString::value_type);
+    }
+};
+
+// How subdirectories are reached: by their full path where the enumeration
+// holds no handle to open them relative to (Windows), or relative to their
+// parent's open directory (POSIX).
+extern const bool kOpensByPath;
+
+// Where a directory is: a path alone (the root, and every directory where
+// kOpensByPath), or a name in an open parent.
+struct DirectoryAddress {
+    const SysDirectory* parent = nullptr;
+    SysString path;
+};
+
+// Opens the directory for reading its entries: 0, or the system's error.
+// Names will come in the given encoding. Where the identity comes with the
+// open at no extra cost (POSIX), it is set and identified is made true.
+int OpenDirectory(const DirectoryAddress& address, NameEncoding names, SysDirectoryPtr& out,
+                  FileIdentity& identity, bool& identified);
+
+// Appends the directory's next entries to batch until the directory ends or
+// the batch's names take `bytes`: 0 when more may follow, kFindNoMore after
+// the last, or the system's error.
+int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes);
+
+// The identity of the directory at a full path, links followed: where the
+// open gave none. False when it cannot be read.
+bool IdentityAtPath(const SysString& path, FileIdentity& identity);
+
+// The error a directory reopened by name gets when it is no longer the
+// directory it was (renamed or replaced since).
+extern const int kDirectoryReplacedError;
+
+// True when the error says the process holds too many open files.
+bool IsOutOfHandles(int error);
+
+// How many directories a walk may hold open at once, read-ahead included.
+std::size_t DirectoryHandleLimit();
+
+// Called first on each read-ahead worker thread: on POSIX it keeps the stop
+// signals for the walk's own thread.
+void PrepareReadAheadThread();
+
+// The walk's root as directories are opened from it: on Windows its full
+// \\?\ path with a separator, on POSIX the path as given ("." for none).
+SysString RootPath(const SysPath& path);

@@ -1,0 +1,97 @@
+#pragma once
+// The directory enumeration the walk uses: FindFirst, FindNext and FindClose
+// over a search record, as the platform's class library names them.
+//
+// One portable implementation (find.cpp) over each platform's directory
+// source (directory_source.h, with a POSIX and a Win32 twin). A subdirectory
+// is opened from its parent's enumeration by the name the system gave, never
+// by the 8-bit name the listing shows.
+#include "platform/fs/sys_path.h"
+#include "platform/text/ansi_string.h"
+#include "platform/text/name_encoding.h"
+
+#include <cstddef>
+#include <memory>
+
+// Attribute bits of an entry, with the values the Windows API gives them.
+enum : int {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faVolumeID = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+    faAnyFile = 0x3F,
+};
+
+// What FindFirst and FindNext return besides 0 (an entry was read) and the
+// system's own error code (errno, or the Windows error), which is positive.
+enum : int {
+    kFindNoMore = -1,  // no (further) entry passes the mask
+    kFindLoop = -2,    // the directory is one already open higher up in the walk
+    kFindTooDeep = -3, // the directory lies deeper than MaxDirectoryDepth()
+};
+
+struct FindState;  // one directory of a walk (find.cpp)
+
+// One directory search: the current entry and the open enumeration behind it.
+// The record owns its enumeration, so a record that goes out of scope releases
+// it even if nobody called FindClose.
+struct TSearchRec {
+    TSearchRec();
+    ~TSearchRec();
+    TSearchRec(const TSearchRec&) = delete;
+    TSearchRec& operator=(const TSearchRec&) = delete;
+
+    AnsiString Name;  // the entry's long name in the walk's NameEncoding, no path
+    int Attr = 0;     // the entry's attribute bits (faDirectory marks a directory)
+    // After FindFirst returned kFindLoop: how many directories down from the
+    // walk's root the directory lies that this one leads back to (0: the root).
+    int LoopDepth = 0;
+
+    // True for the "." and ".." entries, decided on the system's own name (a
+    // look-alike such as two fullwidth dots is an ordinary directory).
+    bool IsDotOrDotDot() const;
+
+    std::unique_ptr<FindState> FindHandle;
+};
+
+// What a walk did, counted as it goes.
+struct WalkStatistics {
+    std::size_t directoriesOpened = 0;     // by the walk's own thread
+    std::size_t directoriesReadAhead = 0;  // whose entries a read-ahead worker read
+};
+
+// Starts an enumeration of the directory at path, the root of a walk.
+// Returns 0 with rec holding the first entry whose attributes pass the mask
+// (faAnyFile lets every entry through), kFindNoMore when none does, or the
+// system's error code when the directory cannot be read; the enumeration is
+// released unless 0 is returned.
+// Names come in the given encoding, here and in every enumeration opened
+// from this one. With readAheadWorkers threads, the subdirectories the walk
+// will enter next are opened and read ahead of it; the entries handed out,
+// and their order, are the same as without (a directory that changes in
+// between is seen as it was read). statistics, when given, is kept up to date
+// by the walk's thread until the walk's last enumeration is closed.
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names = NameEncoding::kAnsi,
+              int readAheadWorkers = 0, WalkStatistics* statistics = nullptr);
+// The same for the directory that parent's current entry names. parent must
+// stay open while rec is, and enumerations of one walk are closed in the
+// reverse order of their opening (as a recursive walk does). Returns
+// kFindLoop, with rec.LoopDepth set, when that directory is the parent itself
+// or one of its ancestors in the walk (a link back up the tree): it is not
+// listed, so a loop is listed, not followed.
+int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec);
+// Moves rec to the next entry: 0, kFindNoMore, or the system's error code.
+int FindNext(TSearchRec& rec);
+// Releases the enumeration; harmless when none is open.
+void FindClose(TSearchRec& rec);
+
+// How many directories deep a recursive walk may go before its recursion
+// could run out of stack: far deeper than any path the system can name on
+// Windows; on POSIX, where depth has no limit, as deep as the stack allows.
+int MaxDirectoryDepth();
+
+// True when the entry's attributes pass the search mask: entries with the
+// hidden, system, volume-label or directory bit must have that bit asked for.
+bool AttrPassesMask(int entryAttr, int mask);

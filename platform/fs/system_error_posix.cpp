@@ -1,0 +1,9 @@
+// POSIX twin of the system's errors: errno and the C library's text.
+#include "platform/fs/system_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+OsError LastOsError() { return {errno, errno}; }

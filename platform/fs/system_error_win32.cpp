@@ -1,0 +1,10 @@
+// Win32 twin of the system's errors: the system's own codes and messages.
+#include "platform/fs/system_error.h"
+#include "platform/text/wide_text.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+std::string SystemErrorText(int error) { return AnsiFromWide(SystemMessage(error)).str(); }
+
+OsError LastOsError() { return {errno, static_cast<int>(_doserrno)}; }
