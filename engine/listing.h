@@ -5,7 +5,7 @@
 #include "window_ops.h"
 #include "platform/text/ansi_string.h"
 #include "platform/text/exception.h"
-#include "platform/fs/sys_path.h"
+#include "platform/fs/find.h"
 #include "platform/fs/system_error.h"
 #include "platform/text/name_encoding.h"
 
@@ -59,14 +59,15 @@ enum class ListingOutcome {
 // separator gets one. The listing is Windows-1251, as the window program
 // writes it, unless UTF-8 is asked for. readAheadWorkers threads read the
 // directories the walk enters next ahead of it (none: the walk reads each
-// itself); the listing is the same either way. Throws ListingError when the
-// listing cannot be created or completely written.
+// itself); the listing is the same either way. statistics, when given, is
+// filled in as the walk goes. Throws ListingError when the listing cannot be
+// created or completely written.
 ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
                           WindowOps& windowOps, NameEncoding encoding = NameEncoding::kAnsi,
-                          int readAheadWorkers = 0);
+                          int readAheadWorkers = 0, WalkStatistics* statistics = nullptr);
 
 // The same run written to a stream the caller keeps open (standard output);
 // the stream is flushed, not closed, and a failed write throws ListingError.
 ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
                                   WindowOps& windowOps, NameEncoding encoding = NameEncoding::kAnsi,
-                                  int readAheadWorkers = 0);
+                                  int readAheadWorkers = 0, WalkStatistics* statistics = nullptr);

@@ -5,7 +5,7 @@
 #include "platform/fs/listing_names.h"
 
 DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                             NameEncoding encoding, int readAheadWorkers)
+                             NameEncoding encoding, int readAheadWorkers, WalkStatistics* statistics)
     : stream_(stream),
       windowOps_(windowOps),
       xml_(stream, encoding),
@@ -13,6 +13,7 @@ DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysP
       root_(root),
       encoding_(encoding),
       readAheadWorkers_(readAheadWorkers),
+      statistics_(statistics),
       displayPath_(rootText),
       levelEnds_{rootText.str().size()} {}
 
@@ -44,7 +45,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     // levelEnds_ holds the root and each directory entered: its size is
     // the depth of the directory this step lists.
     const int found = !first ? FindNext(rec)
-                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_, readAheadWorkers_)
+                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_, readAheadWorkers_, statistics_)
                       : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
                           ? kFindTooDeep
                           : FindFirst(*enclosing_, faAnyFile, rec);

@@ -14,9 +14,10 @@ class DirectoryWalk {
 public:
     // root is the directory to list as the system names it; rootText is the
     // same path as the listing spells it. Both end with a separator.
-    // readAheadWorkers threads read directories ahead of the walk.
+    // readAheadWorkers threads read directories ahead of the walk; statistics,
+    // when given, counts what it read.
     DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                  NameEncoding encoding, int readAheadWorkers);
+                  NameEncoding encoding, int readAheadWorkers, WalkStatistics* statistics);
 
     XmlWriter& Xml() { return xml_; }
     TextWriter& Text() { return text_; }
@@ -48,6 +49,7 @@ private:
     const SysPath& root_;
     const NameEncoding encoding_;
     const int readAheadWorkers_;
+    WalkStatistics* const statistics_;
     // The record whose current entry is the directory being listed; null
     // while the root is.
     TSearchRec* enclosing_ = nullptr;

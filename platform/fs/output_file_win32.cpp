@@ -1,5 +1,5 @@
-// Win32 twin of the listing's file: opened by its UTF-16 name in the \\?\
-// form, written in binary mode.
+// Win32 twin of the listing's file: opened by its UTF-16 name, in the form
+// that lifts MAX_PATH, and written in binary mode.
 #include "platform/fs/extended_path_win32.h"
 #include "platform/fs/output_file.h"
 

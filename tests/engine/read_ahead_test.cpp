@@ -1,11 +1,13 @@
 // Reading directories ahead of the walk changes nothing in the listing: the
 // same bytes, stopped or not, and the same directories reported.
 #include "listing_test_support.h"
-#include "platform/fs/sys_path.h"
+#include "platform/fs/find.h"
 #include "platform/text/name_encoding.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,29 @@ TEST_F(ReadAheadListing, StopAtAnyEntryGivesTheSameBytes) {
             ops.pumps = 0;
             EXPECT_EQ(ListWith(workers, kXmlFormat), alone) << workers << " workers, stopped at " << stopAt;
             EXPECT_EQ(outcome, ListingOutcome::kStopped);
+        }
+    }
+}
+
+// Workers must really read: on a wide tree of small directories, nearly all
+// come to the walk read already; without workers none does. The walk is
+// slowed a little at each entry (as by a slow disk to write to), so that the
+// workers' being ahead does not hang on how soon the system wakes them.
+TEST_F(ReadAheadListing, WorkersReadNearlyEveryDirectoryOfAWideTree) {
+    TempTree wide;
+    for (int i = 0; i < 400; ++i) wide.Add("dir" + std::to_string(i) + "/file.txt");
+    const SysPath output = scratch.Path("listing.out");
+    ops.onPump = [](const AnsiString&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
+    for (const int workers : {0, 1, 3, 7}) {
+        WalkStatistics statistics;
+        ASSERT_EQ(CreateList(wide.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, workers, &statistics),
+                  ListingOutcome::kDone);
+        if (workers == 0) {
+            EXPECT_EQ(statistics.directoriesReadAhead, 0u);
+            EXPECT_EQ(statistics.directoriesOpened, 401u);
+        } else {
+            EXPECT_GE(statistics.directoriesReadAhead, 360u) << workers << " workers";
+            EXPECT_EQ(statistics.directoriesReadAhead + statistics.directoriesOpened, 401u) << workers << " workers";
         }
     }
 }
