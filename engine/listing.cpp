@@ -77,6 +77,7 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
         FindClose(root);
         xml.RootClose();
         xml.Trailer();
+        xml.Flush();
     } else {
         TextWriter& text = walk.Text();
         text.Header(rootLabel);
@@ -87,6 +88,7 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
         }
         FindClose(root);
         text.Footer(rootLabel);
+        text.Flush();
     }
     return walk.Incomplete();
 }

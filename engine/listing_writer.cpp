@@ -83,8 +83,32 @@ void WriteIndent(std::FILE* stream, int n) {
         std::fwrite(spaces.data(), 1, std::min(static_cast<std::size_t>(n), spaces.size()), stream);
 }
 
+namespace {
+
+// Lines gathered before they go to the stream.
+constexpr std::size_t kBlockBytes = 64 * 1024;
+
+}  // namespace
+
 ListingWriter::ListingWriter(std::FILE* stream, NameEncoding encoding)
-    : stream_(stream), texts_(Texts(encoding)), encoding_(encoding) {}
+    : stream_(stream), texts_(Texts(encoding)), encoding_(encoding) {
+    block_.reserve(kBlockBytes);
+}
+
+void ListingWriter::Flush() {
+    if (block_.empty()) return;
+    std::fwrite(block_.data(), 1, block_.size(), stream_);
+    block_.clear();
+}
+
+void ListingWriter::Write(const std::string& text) {
+    block_ += text;
+    if (block_.size() >= kBlockBytes) Flush();
+}
+
+void ListingWriter::WriteSpaces(int n) {
+    if (n > 0) block_.append(static_cast<std::size_t>(n), ' ');
+}
 
 void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules) {
     value_.clear();
@@ -92,13 +116,13 @@ void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, u
     if (rules & kAmpersand) SafeName(value_);
     for (char& c : value_)
         if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
-    line_.assign(line.before);
-    line_ += value_;
-    line_ += line.after;
-    std::fwrite(line_.data(), 1, line_.size(), stream_);
+    block_ += line.before;
+    block_ += value_;
+    block_ += line.after;
+    if (block_.size() >= kBlockBytes) Flush();
 }
 
-void XmlWriter::Header() { std::fputs(texts_.xmlHeader.c_str(), stream_); }
+void XmlWriter::Header() { Write(texts_.xmlHeader); }
 
 void XmlWriter::RootOpen(const AnsiString& rootLabel) {
     WriteLine(texts_.xmlDirectoryOpen, rootLabel, kAmpersand | kXmlMarkup);
@@ -108,32 +132,32 @@ void XmlWriter::DirectoryOpen(const AnsiString& name) {
     WriteLine(texts_.xmlDirectoryOpen, name, kAmpersand | kXmlMarkup);
 }
 
-void XmlWriter::DirectoryClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
+void XmlWriter::DirectoryClose() { Write(texts_.xmlDirectoryClose); }
 
 void XmlWriter::File(const AnsiString& name) {
     WriteLine(texts_.xmlFile, name, kAmpersand | kXmlMarkup);
 }
 
-void XmlWriter::RootClose() { std::fputs(texts_.xmlDirectoryClose.c_str(), stream_); }
+void XmlWriter::RootClose() { Write(texts_.xmlDirectoryClose); }
 
-void XmlWriter::Trailer() { std::fputs(texts_.xmlTrailer.c_str(), stream_); }
+void XmlWriter::Trailer() { Write(texts_.xmlTrailer); }
 
 void TextWriter::Header(const AnsiString& rootLabel) {
     WriteLine(texts_.textHeader, rootLabel, kOnlyControls);
 }
 
 void TextWriter::DirectoryOpen(int indent, const AnsiString& name) {
-    WriteIndent(stream_, indent);
+    WriteSpaces(indent);
     WriteLine(texts_.textDirectoryOpen, name, kAmpersand);
 }
 
 void TextWriter::DirectoryClose(int indent, const AnsiString& name) {
-    WriteIndent(stream_, indent);
+    WriteSpaces(indent);
     WriteLine(texts_.textDirectoryClose, name, kAmpersand);
 }
 
 void TextWriter::File(int indent, const AnsiString& name) {
-    WriteIndent(stream_, indent);
+    WriteSpaces(indent);
     WriteLine(texts_.textFile, name, kAmpersand);
 }
 

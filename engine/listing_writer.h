@@ -47,24 +47,32 @@
 void SafeName(std::string& name);
 AnsiString SafeName(const AnsiString& name);
 
-// Writes n spaces (none for n <= 0), in as few writes as a block of spaces
-// allows: each write locks the stream once other threads exist, as they do
-// with read-ahead, and deep trees indent by thousands.
+// Writes n spaces (none for n <= 0) straight to the stream.
 void WriteIndent(std::FILE* stream, int n);
 
-// Common part of the two forms: the stream and a reused buffer for the line
-// being written, so writing an entry allocates nothing and costs one write
-// call (each call locks the stream once other threads exist, as they do with
-// read-ahead).
+// Common part of the two forms. The stream belongs to the walk's thread:
+// lines are gathered in the writer's own block and handed to the stream a
+// block at a time, so the C library's lock, which each stdio call takes once
+// other threads exist (read-ahead's), is taken once a block, not once a line.
+// The text of the line being written is kept between lines too, so writing
+// an entry allocates nothing.
 // The fixed texts of both forms in one encoding, and one line's text around
 // its value.
 struct FixedTexts;
 struct LineFormat;
 
 class ListingWriter {
+public:
+    // Hands the lines gathered so far to the stream; the run calls it before
+    // it looks at the stream's state, and before it closes it.
+    void Flush();
+
 protected:
     // encoding is the listing's: of its fixed texts and of the names.
     ListingWriter(std::FILE* stream, NameEncoding encoding);
+    ~ListingWriter() { Flush(); }
+    ListingWriter(const ListingWriter&) = delete;
+    ListingWriter& operator=(const ListingWriter&) = delete;
 
     // What a value has replaced by '_' besides control characters, which
     // every value has replaced.
@@ -72,6 +80,8 @@ protected:
     // Writes the line's text with the value in the listing's code page, the
     // characters the rules name replaced by '_'.
     void WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules);
+    void Write(const std::string& text);
+    void WriteSpaces(int n);
 
     std::FILE* stream_;
     const FixedTexts& texts_;
@@ -79,7 +89,7 @@ protected:
 private:
     NameEncoding encoding_;
     std::string value_;
-    std::string line_;
+    std::string block_;
 };
 
 // The XML form's lines; it has no indentation.

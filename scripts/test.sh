@@ -11,6 +11,12 @@ jobs=$(nproc)
 werror="-DTEMBREL_WERROR=${TEMBREL_WERROR:-OFF}"
 cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
 cmake --build build/linux -j "$jobs"
+# The checked builds of the threaded code: assertions kept, and
+# ThreadSanitizer (with assertions too).
+cmake -S . -B build/linux-assert -DCMAKE_BUILD_TYPE=Release -DTEMBREL_ASSERTIONS=ON "$werror" >/dev/null
+cmake --build build/linux-assert -j "$jobs"
+cmake -S . -B build/linux-tsan -DCMAKE_BUILD_TYPE=Release -DTEMBREL_SANITIZE=thread -DTEMBREL_ASSERTIONS=ON "$werror" >/dev/null
+cmake --build build/linux-tsan -j "$jobs"
 cmake -S . -B build/win-x64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
 cmake --build build/win-x64 -j "$jobs"
 cmake -S . -B build/win-x86 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86.cmake -DCMAKE_BUILD_TYPE=Release "$werror" >/dev/null
@@ -28,6 +34,15 @@ trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null || true; [ -z "
 
 status=0
 (cd build/linux && ctest --output-on-failure -j "$jobs") || status=1
+# The checked builds run the same tests, less the packages (made by the
+# release build). Under ThreadSanitizer, which holds signals back until a
+# thread's next intercepted call and slows deep recursion many times, two
+# tests cannot work: the one that times a second signal, and the command
+# line's 5,000-level tree, whose making alone outlasts the time limit there
+# (the engine's own deep-tree test runs).
+(cd build/linux-assert && ctest --output-on-failure -j "$jobs" -E '^Packages\.') || status=1
+(cd build/linux-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" \
+  -E '^Packages\.|^CliPosix\.SignalAfterAStopPendingForTwoSecondsEndsTheProcess$|^CliPosix\.TreeDeeperThanTheDescriptorLimitIsListedInFull$') || status=1
 # Wine now and then fails to start a process at all; only a test that failed
 # that way gets one more try.
 sh scripts/ctest-wine.sh build/win-x64 "$jobs" || status=1

@@ -214,6 +214,7 @@ void Walk::Push(FindState& record) {
 void Walk::Pop(FindState& record) {
     assert(!stack.empty() && stack.back() == &record);
     stack.pop_back();
+    if (kOpensByPath && record.parent) path.resize(record.parent->pathLength);
     if (identifiedLevels > stack.size()) identifiedLevels = stack.size();
     if (record.inOpenSet) openAt.erase(record.identity);
     if (record.inFrontier) {
