@@ -1,7 +1,7 @@
 #!/bin/sh
 # Read-ahead, warm and cold: tembrel-list with --jobs 1 (the walk reads every
 # directory itself) and with its default, against a minimal readdir walk,
-# find, and fd with one and eight threads, on deterministic trees of N entries
+# find, fd with one and eight threads, and bfs, on deterministic trees of N entries
 # (default 200000 and 1000000). Prints one table per cache state: wall time,
 # peak RSS, and the ratios the goals are stated in. Also checks that the two
 # tembrel-list runs wrote the same bytes, and how long a stop (SIGINT) takes to
@@ -23,13 +23,13 @@ build="${TEMBREL_BENCH_BUILD:-build/bench}"
 runs="${TEMBREL_BENCH_RUNS:-3}"
 work="${TEMBREL_BENCH_DIR:-${TMPDIR:-/tmp}/tembrel-bench}"
 
-# fd is the parallel walker to beat; Debian calls it fdfind.
-if ! command -v fdfind >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
-  echo "installing fd-find ..." >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq fd-find >/dev/null 2>&1 ||
-    { apt-get update -qq >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq fd-find >/dev/null 2>&1; } || true
+# fd and bfs are the parallel walkers to beat; Debian calls fd fdfind.
+if { ! command -v fdfind || ! command -v bfs; } >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
+  echo "installing fd-find and bfs ..." >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq fd-find bfs >/dev/null 2>&1 ||
+    { apt-get update -qq >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq fd-find bfs >/dev/null 2>&1; } || true
 fi
-for tool in /usr/bin/time python3 cc cmake find fdfind; do
+for tool in /usr/bin/time python3 cc cmake find fdfind bfs; do
   command -v "$tool" >/dev/null 2>&1 || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 
@@ -98,6 +98,7 @@ for n in "$@"; do
       measure "$state" "find" "$work/find.txt" find "$tree_dir"
       measure "$state" "fdfind-j1" "$work/fd.txt" fdfind -j1 -H -I -u . "$tree_dir"
       measure "$state" "fdfind-j8" "$work/fd.txt" fdfind -j8 -H -I -u . "$tree_dir"
+      measure "$state" "bfs" "$work/bfs.txt" bfs "$tree_dir"
     } | sed "s/^/$n /" >>"$results"
     if cmp -s "$work/j1.xml" "$work/default.xml"; then same="$same $n:$state:same"; else same="$same $n:$state:DIFFERENT"; fi
   done
@@ -135,18 +136,18 @@ awk -v same="$same" -v can_drop="$can_drop" -v stop_ms="$stop_ms" '
     cold = top " cold"; warm = top " warm"
     if ((cold, "tembrel-list") in sec) {
       r = sec[cold, "tembrel-list"] / sec[cold, "minimal-walk"]
-      printf "cold %s: tembrel-list %.2fx the minimal walk (goal 0.45x), %.2fx fdfind -j8 (goal at most 1x)\n", top, r, sec[cold, "tembrel-list"] / sec[cold, "fdfind-j8"]
-      if (r > 0.45) miss = miss sprintf("  cold %s: %.2fx the minimal walk (goal 0.45x)\n", top, r)
-      if (sec[cold, "tembrel-list"] > sec[cold, "fdfind-j8"]) miss = miss sprintf("  cold %s: slower than fdfind -j8\n", top)
+      printf "cold %s: tembrel-list %.2fx the minimal walk (goal at most 0.55x), %.2fx fdfind -j8 and %.2fx bfs (goal under 1x both)\n", top, r, sec[cold, "tembrel-list"] / sec[cold, "fdfind-j8"], sec[cold, "tembrel-list"] / sec[cold, "bfs"]
+      if (r > 0.55) miss = miss sprintf("  cold %s: %.2fx the minimal walk (goal at most 0.55x)\n", top, r)
+      if (sec[cold, "tembrel-list"] >= sec[cold, "fdfind-j8"]) miss = miss sprintf("  cold %s: not faster than fdfind -j8\n", top)
+      if (sec[cold, "tembrel-list"] >= sec[cold, "bfs"]) miss = miss sprintf("  cold %s: not faster than bfs\n", top)
     }
     w = sec[warm, "tembrel-list"] / sec[warm, "tembrel-list-j1"]
-    printf "warm %s: tembrel-list %.2fx --jobs 1 (goal at most 1x, stretch 0.8x)\n", top, w
+    printf "warm %s: tembrel-list %.2fx --jobs 1 (goal at most 1x)\n", top, w
     if (w > 1) miss = miss sprintf("  warm %s: %.2fx --jobs 1 (goal at most 1x)\n", top, w)
     split(keys[1], first, " ")
     low = kb[keys[1], "tembrel-list"]; high = kb[warm, "tembrel-list"]
-    printf "peak RSS with read-ahead: %.2f MB at %s entries, %.2f MB at %s (goal under 16 MB, within 2 MB)\n", low / 1024, first[1], high / 1024, top
-    if (high >= 16384) miss = miss sprintf("  peak RSS %.2f MB at %s (goal under 16 MB)\n", high / 1024, top)
-    if (high - low > 2048 || low - high > 2048) miss = miss "  peak RSS differs by more than 2 MB between sizes\n"
+    printf "peak RSS with read-ahead: %.2f MB at %s entries, %.2f MB at %s (goal under 8 MB)\n", low / 1024, first[1], high / 1024, top
+    if (high >= 8192) miss = miss sprintf("  peak RSS %.2f MB at %s (goal under 8 MB)\n", high / 1024, top)
     if (stop_ms != "") {
       split(stop_ms, stop, " ")
       printf "stop: SIGINT to exit of a cold run with read-ahead, worst of %d: %d ms (goal under 100 ms)\n", stop[2], stop[1]

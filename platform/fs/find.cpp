@@ -1,20 +1,23 @@
 // The enumeration of a walk, the same on every platform: the directory
 // source (directory_source.h) supplies the system calls.
 //
-// One Walk is shared by the enumerations of one walk. Its thread alone
-// makes and frees directory records, keeps the stack of the directories it is
-// in, their open handles and their identities, and decides what read-ahead
+// One Walk is shared by the enumerations of one walk. Its thread alone makes
+// and frees directory records, keeps the stack of the directories it is in,
+// their open handles and their identities, and decides what read-ahead
 // workers read (read_ahead.h). A record holds one batch of its directory's
 // entries at a time: memory is bounded by the depth of the tree, a batch a
 // level, and read-ahead's fixed budget.
 //
-// Read-ahead: the subdirectories in the batches of the directories the walk
-// is in are, deepest first and each directory's in entry order, exactly the
-// next directories the walk will enter. The walk submits the first of them,
-// within the budget, as requests: open the directory (relative to its pinned
-// parent on POSIX, by path on Windows), and read its first batch. When the
-// walk comes to a subdirectory it claims its request: read already, it goes
-// on from there; not started, it opens the directory itself; being read, it
+// Read-ahead: the walk submits the directories it will enter next as
+// requests to open and read a first batch, within a budget. First the
+// subdirectories in the batches of the directories it is in, deepest first
+// and each directory's in entry order: exactly the order it will enter them.
+// Then, once a request has been read, its own subdirectories, after those;
+// so the reads run ahead into the subtrees to come, roughly in the order the
+// walk will come to them. A request's subdirectories are opened relative to
+// it on POSIX, so it keeps its handle while they are in flight. When the walk
+// comes to a subdirectory it claims its request: read already, it goes on
+// from there; not started, it opens the directory itself; being read, it
 // waits. Either way it sees the same entries in the same order.
 //
 // Handles: every open directory costs one, and a deep tree needs one a level.
@@ -37,9 +40,10 @@
 #include "platform/fs/directory_source.h"
 #include "platform/fs/read_ahead.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
-#include <deque>
+#include <map>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -55,18 +59,27 @@ constexpr std::size_t kBatchBytes = 32 * 1024;
 // kMaxBytesAhead plus a batch for each worker.
 constexpr std::size_t kMaxRequests = 512;
 constexpr std::size_t kMaxBytesAhead = 4 * 1024 * 1024;
+// Entries the walk hands out too fast for a worker to read the directory
+// after them first.
+constexpr std::size_t kNearEntries = 64;
+// Requests kept for the subdirectories of directories the walk is in: those
+// of requests take the rest of the budget.
+constexpr std::size_t kStackReserve = 64;
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-class Walk;
+// One directory the walk knows of: one it is in (on its stack), or one it has
+// submitted to read-ahead. Made and freed by the walk's thread only. From
+// Submit until the walk claims it, the fields under "read" belong to the
+// worker that reads it.
+struct DirectoryRecord final : ReadAheadJob {
+    DirectoryRecord(DirectoryRecord* enclosing, std::size_t entry, SysString ownName)
+        : parent(enclosing), entryIndex(entry), depth(enclosing ? enclosing->depth + 1 : 0), name(std::move(ownName)) {}
+    ~DirectoryRecord() override {
+        if (bytesAhead) bytesAhead->fetch_sub(bytes, std::memory_order_relaxed);
+    }
 
-// A subdirectory handed to a read-ahead worker: open it, read its first batch.
-struct DirectoryRequest final : ReadAheadJob {
-    DirectoryRequest(std::size_t entry, DirectoryAddress where, NameEncoding names, bool identify,
-                     std::atomic<std::size_t>& held)
-        : entryIndex(entry), address(std::move(where)), encoding(names), wantIdentity(identify), bytesAhead(held) {}
-    ~DirectoryRequest() override { bytesAhead.fetch_sub(bytes, std::memory_order_relaxed); }
-
+    // Opens the directory and reads its first batch, on a worker.
     void Run() noexcept override {
         try {
             openError = OpenDirectory(address, encoding, directory, identity, identified);
@@ -77,7 +90,7 @@ struct DirectoryRequest final : ReadAheadJob {
             if (wantIdentity && !identified) identified = IdentityAtPath(address.path, identity);
             readStatus = ReadEntries(*directory, batch, kBatchBytes);
             bytes = batch.HeldBytes();
-            bytesAhead.fetch_add(bytes, std::memory_order_relaxed);
+            bytesAhead->fetch_add(bytes, std::memory_order_relaxed);
         } catch (const std::bad_alloc&) {
             // The walk reads it itself, and meets the same fate or not.
             directory.reset();
@@ -85,14 +98,19 @@ struct DirectoryRequest final : ReadAheadJob {
         }
     }
 
-    // Set by the walk before it submits the request.
-    const std::size_t entryIndex;  // the entry of the parent's batch that names it
-    const DirectoryAddress address;
-    const NameEncoding encoding;
-    const bool wantIdentity;
-    std::atomic<std::size_t>& bytesAhead;
-    // The result, the worker's until the walk claims it.
-    SysDirectoryPtr directory;
+    DirectoryRecord* const parent;  // null at the root
+    const std::size_t entryIndex;   // the entry of the parent's batch that names it
+    const int depth;
+    const SysString name;           // in the parent; the root: its path
+
+    // What a worker needs, set before it is submitted.
+    DirectoryAddress address;
+    NameEncoding encoding = NameEncoding::kAnsi;
+    bool wantIdentity = false;
+    std::atomic<std::size_t>* bytesAhead = nullptr;
+
+    // Read.
+    SysDirectoryPtr directory;  // null when read to its end, or given up
     FileIdentity identity;
     bool identified = false;
     EntryBatch batch;
@@ -100,44 +118,40 @@ struct DirectoryRequest final : ReadAheadJob {
     int readStatus = 0;
     bool leftToWalk = false;  // no handle or memory to be had: the walk opens it itself
     std::size_t bytes = 0;
-};
 
-}  // namespace
-
-// One directory of a walk: the root, or one the walk has entered.
-struct FindState {
-    FindState(std::shared_ptr<Walk> owner, FindState* enclosing, SysString ownName);
-    ~FindState();
-    FindState(const FindState&) = delete;
-    FindState& operator=(const FindState&) = delete;
-
-    const std::shared_ptr<Walk> walk;
-    FindState* const parent;  // null at the root
-    const int depth;
-    const SysString name;     // in the parent; the root: its path
-    std::size_t pathLength = 0;  // where directories are opened by path: its own in the walk's path
-    int mask = faAnyFile;
-
-    SysDirectoryPtr directory;  // null when read to its end, or given up
-    FileIdentity identity;
-    enum class Identified { kNotYet, kYes, kUnavailable } identified = Identified::kNotYet;
+    // The walk's.
+    bool onStack = false;
     bool inOpenSet = false;  // its identity stands for it in the walk's table
-
-    EntryBatch batch;
-    std::size_t next = 0;        // the next entry to hand out
-    std::size_t current = kNone; // the entry handed out last
+    bool identityLookedUp = false;
+    std::size_t pathLength = 0;  // where directories are opened by path: its own in the walk's path
+    std::size_t next = 0;         // on the stack: the next entry to hand out
+    std::size_t current = kNone;  // on the stack: the entry handed out last
     std::size_t lastSubdirectory = kNone;  // of the batch
     bool atEnd = false;
     int readError = 0;  // reported after the entries read before it
-
+    // Submitted subdirectories, in entry order; those before firstChild were
+    // claimed or passed.
+    std::vector<std::unique_ptr<DirectoryRecord>> children;
+    std::size_t firstChild = 0;
     std::size_t nextCandidate = 0;  // entries before it were submitted or passed
-    std::deque<std::unique_ptr<DirectoryRequest>> requests;  // submitted, in entry order
-    bool inFrontier = false;
+    bool nearSkipped = false;       // the batch's first subdirectory was left to the walk
+    bool inFrontier = false;        // among the walk's sources of requests
+    bool noted = false;             // a request: the walk has taken in what it read
+    ReadAheadOrder order;           // a request: its place in the order of reading
+
+    bool HasChildren() const { return firstChild < children.size(); }
+    DirectoryRecord& FirstChild() { return *children[firstChild]; }
+    std::unique_ptr<DirectoryRecord> TakeFirstChild() {
+        std::unique_ptr<DirectoryRecord> first = std::move(children[firstChild++]);
+        if (firstChild == children.size()) {
+            children.clear();
+            firstChild = 0;
+        }
+        return first;
+    }
 };
 
-namespace {
-
-void NoteBatch(FindState& record) {
+void NoteBatch(DirectoryRecord& record) {
     record.lastSubdirectory = kNone;
     for (std::size_t i = record.batch.entries.size(); i-- > 0;) {
         const BatchEntry& entry = record.batch.entries[i];
@@ -148,7 +162,7 @@ void NoteBatch(FindState& record) {
     }
 }
 
-void NoteReadStatus(FindState& record, int status) {
+void NoteReadStatus(DirectoryRecord& record, int status) {
     if (status == 0) return;
     record.atEnd = true;
     if (status > 0) record.readError = status;
@@ -167,38 +181,44 @@ public:
     const NameEncoding encoding;
     WalkStatistics* const stats;
     std::size_t handleLimit;
-    std::size_t handles = 0;  // held by records, and reserved by requests in flight
-    std::size_t inFlight = 0;
+    std::size_t handles = 0;  // held by records on the stack, and reserved by requests
+    std::size_t inFlight = 0; // requests submitted and not yet claimed or dropped
     std::atomic<std::size_t> bytesAhead{0};
     // Declared after what its workers touch, so they end first.
     std::unique_ptr<ReadAhead> readAhead;
 
-    std::vector<FindState*> stack;     // the directories the walk is in, the root first
-    std::vector<FindState*> frontier;  // those with subdirectories to submit, deepest last
-    SysString path;                    // where opened by path: the deepest one's, with a separator
+    std::vector<DirectoryRecord*> stack;     // the directories the walk is in, the root first
+    std::vector<DirectoryRecord*> frontier;  // on the stack, with subdirectories to submit, deepest last
+    std::map<ReadAheadOrder, DirectoryRecord*> ahead;  // read ahead, with subdirectories to submit
+    std::uint64_t sequence = 0;              // for the requests' order
+    SysString path;                          // where opened by path: the deepest one's, with a separator
     std::unordered_map<FileIdentity, int, FileIdentityHash> openAt;  // identity -> depth
     std::size_t identifiedLevels = 0;  // the stack's levels whose identities were looked up
 
-    void Push(FindState& record);
-    void Pop(FindState& record);
-    void Identify(FindState& record, const FileIdentity& id);
-    int LoopTarget(const FileIdentity& id);
+    void Push(DirectoryRecord& record);
+    void Pop(DirectoryRecord& record);
+    void Identify(DirectoryRecord& record, const FileIdentity& id);
+    int LoopTarget(const FileIdentity& id) const;
     void IdentifyStack();
 
-    bool IsCandidate(const FindState& record, std::size_t index) const;
-    void AddToFrontier(FindState& record);
+    bool IsCandidate(const BatchEntry& entry) const;
+    void AddToFrontier(DirectoryRecord& record);
+    void NoteRead(DirectoryRecord& record);
     void SubmitAhead();
-    void Abandon(FindState& record, std::size_t before);
+    void Drop(std::unique_ptr<DirectoryRecord> record);
+    void DropChildren(DirectoryRecord& record, std::size_t before);
+    std::unique_ptr<DirectoryRecord> Claim(DirectoryRecord& parent, std::size_t index);
 
     int OpenTracked(const DirectoryAddress& address, SysDirectoryPtr& out, FileIdentity& id, bool& identified,
-                    const FindState* keep);
-    bool GiveUpOneHandle(const FindState* keep);
-    void ReleaseHandle(FindState& record);
-    const SysDirectory* HandleOf(FindState& record, int& error);
+                    const DirectoryRecord* keep);
+    bool GiveUpOneHandle(const DirectoryRecord* keep);
+    void ReleaseHandle(DirectoryRecord& record);
+    const SysDirectory* HandleOf(DirectoryRecord& record, int& error);
 };
 
-void Walk::Push(FindState& record) {
+void Walk::Push(DirectoryRecord& record) {
     stack.push_back(&record);
+    record.onStack = true;
     if (kOpensByPath) {
         if (record.parent) {
             path.resize(record.parent->pathLength);
@@ -211,7 +231,7 @@ void Walk::Push(FindState& record) {
     }
 }
 
-void Walk::Pop(FindState& record) {
+void Walk::Pop(DirectoryRecord& record) {
     assert(!stack.empty() && stack.back() == &record);
     stack.pop_back();
     if (kOpensByPath && record.parent) path.resize(record.parent->pathLength);
@@ -220,18 +240,20 @@ void Walk::Pop(FindState& record) {
     if (record.inFrontier) {
         assert(frontier.back() == &record);
         frontier.pop_back();
+        record.inFrontier = false;
     }
+    if (record.HasChildren()) DropChildren(record, kNone);
     if (record.directory) --handles;
 }
 
-void Walk::Identify(FindState& record, const FileIdentity& id) {
+void Walk::Identify(DirectoryRecord& record, const FileIdentity& id) {
     record.identity = id;
-    record.identified = FindState::Identified::kYes;
+    record.identityLookedUp = true;
     record.inOpenSet = openAt.emplace(id, record.depth).second;
 }
 
 // The depth of the open directory with this identity, or -1.
-int Walk::LoopTarget(const FileIdentity& id) {
+int Walk::LoopTarget(const FileIdentity& id) const {
     const auto found = openAt.find(id);
     return found == openAt.end() ? -1 : found->second;
 }
@@ -240,76 +262,158 @@ int Walk::LoopTarget(const FileIdentity& id) {
 // none yet: each once while it is open.
 void Walk::IdentifyStack() {
     for (; identifiedLevels < stack.size(); ++identifiedLevels) {
-        FindState& level = *stack[identifiedLevels];
-        if (level.identified != FindState::Identified::kNotYet) continue;
+        DirectoryRecord& level = *stack[identifiedLevels];
+        if (level.identityLookedUp) continue;
+        level.identityLookedUp = true;
         FileIdentity id;
-        if (IdentityAtPath(path.substr(0, level.pathLength), id))
-            Identify(level, id);
-        else
-            level.identified = FindState::Identified::kUnavailable;
+        if (IdentityAtPath(path.substr(0, level.pathLength), id)) Identify(level, id);
     }
 }
 
-bool Walk::IsCandidate(const FindState& record, std::size_t index) const {
-    const BatchEntry& entry = record.batch.entries[index];
-    return (entry.attr & faDirectory) && !entry.dotOrDotDot && AttrPassesMask(entry.attr, record.mask);
+bool Walk::IsCandidate(const BatchEntry& entry) const {
+    return (entry.attr & faDirectory) && !entry.dotOrDotDot;
 }
 
-void Walk::AddToFrontier(FindState& record) {
-    if (!readAhead || record.inFrontier || record.depth + 2 >= MaxDirectoryDepth()) return;
-    // Only the directory being listed reads a batch: the deepest there is.
+void Walk::AddToFrontier(DirectoryRecord& record) {
+    if (!readAhead || record.inFrontier || record.lastSubdirectory == kNone ||
+        record.depth + 2 >= MaxDirectoryDepth())
+        return;
+    // Only the directory being listed reads a batch, or is entered: the
+    // deepest there is.
     assert(frontier.empty() || frontier.back()->depth < record.depth);
     record.inFrontier = true;
     frontier.push_back(&record);
 }
 
+// Takes in what a request read, once: false when it could not be read.
+bool NoteRequestRead(DirectoryRecord& record) {
+    if (!record.noted) {
+        record.noted = true;
+        if (record.openError == 0 && !record.leftToWalk) {
+            NoteBatch(record);
+            NoteReadStatus(record, record.readStatus);
+        }
+    }
+    return record.openError == 0 && !record.leftToWalk;
+}
+
+// A request has been read: its subdirectories may be read ahead too, unless
+// it leads back to a directory the walk is in.
+void Walk::NoteRead(DirectoryRecord& record) {
+    if (!NoteRequestRead(record)) return;
+    if (record.lastSubdirectory == kNone || record.depth + 2 >= MaxDirectoryDepth()) return;
+    if (record.identified && LoopTarget(record.identity) >= 0) return;
+    record.inFrontier = true;
+    ahead.emplace(record.order, &record);
+}
+
 void Walk::SubmitAhead() {
     if (!readAhead) return;
-    std::vector<std::pair<ReadAheadJob*, int>> round;
-    while (!frontier.empty() && inFlight < kMaxRequests && handles + 1 < handleLimit &&
+    std::vector<ReadAheadJob*> finished;
+    readAhead->TakeFinished(finished);
+    for (ReadAheadJob* job : finished) NoteRead(static_cast<DirectoryRecord&>(*job));
+
+    std::vector<std::pair<ReadAheadJob*, ReadAheadOrder>> round;
+    while (inFlight < kMaxRequests && handles + 1 < handleLimit &&
            bytesAhead.load(std::memory_order_relaxed) < kMaxBytesAhead) {
-        FindState& record = *frontier.back();
-        std::size_t index = std::max(record.nextCandidate, record.next);
-        while (index < record.batch.entries.size() && !IsCandidate(record, index)) ++index;
+        const bool fromStack = !frontier.empty();
+        if (!fromStack && (ahead.empty() || inFlight + kStackReserve >= kMaxRequests)) break;
+        DirectoryRecord& record = fromStack ? *frontier.back() : *ahead.begin()->second;
+        const std::size_t firstCandidate = std::max(record.nextCandidate, record.next);
+        std::size_t index = firstCandidate;
+        while (index < record.batch.entries.size() && !IsCandidate(record.batch.entries[index])) ++index;
         // Where subdirectories open relative to their parent, one that gave
         // its handle up leaves them to the walk.
         if (index >= record.batch.entries.size() || (!kOpensByPath && !record.directory)) {
             record.nextCandidate = index;
             record.inFrontier = false;
-            frontier.pop_back();
+            if (fromStack)
+                frontier.pop_back();
+            else
+                ahead.erase(ahead.begin());
             continue;
         }
         record.nextCandidate = index + 1;
+        // The subdirectory the walk enters next, with few entries before it,
+        // is the walk's own: it would wait for a worker's read as long as it
+        // takes to read it itself, and pay the hand-over on top. So is the
+        // first of a directory read ahead: the walk enters it as soon as it
+        // enters that directory.
+        if (&record == stack.back() && index - record.next < kNearEntries && !record.nearSkipped) {
+            record.nearSkipped = true;
+            continue;
+        }
         const BatchEntry& entry = record.batch.entries[index];
-        DirectoryAddress address;
-        address.parent = record.directory.get();
-        if (kOpensByPath) address.path = path.substr(0, record.pathLength);
-        address.path.append(record.batch.realNames, entry.realOffset, entry.realLength);
-        if (kOpensByPath) address.path += static_cast<SysString::value_type>(PathDelim);
-        record.requests.push_back(
-            std::make_unique<DirectoryRequest>(index, std::move(address), encoding, entry.mayLeadBack, bytesAhead));
-        round.emplace_back(record.requests.back().get(), record.depth + 1);
+        auto child = std::make_unique<DirectoryRecord>(
+            &record, index, SysString(record.batch.realNames, entry.realOffset, entry.realLength));
+        child->address.parent = record.directory.get();
+        if (kOpensByPath) {
+            child->address.path = fromStack ? path.substr(0, record.pathLength) : record.address.path;
+            child->address.path += child->name;
+            child->address.path += static_cast<SysString::value_type>(PathDelim);
+        } else {
+            child->address.path = child->name;
+        }
+        child->encoding = encoding;
+        child->wantIdentity = entry.mayLeadBack;
+        child->bytesAhead = &bytesAhead;
+        // Deeper directories of the walk's first, each's in entry order; a
+        // request's subdirectories right after it, before its next sibling.
+        child->order = fromStack ? ReadAheadOrder{-child->depth, ++sequence, 0}
+                                 : ReadAheadOrder{record.order.rank, record.order.group, ++sequence};
+        round.emplace_back(child.get(), child->order);
+        record.children.push_back(std::move(child));
         ++inFlight;
         ++handles;
     }
     readAhead->Submit(round);
 }
 
-// Takes back the record's requests for entries before `before` (all with
-// kNone): the walk passed them by.
-void Walk::Abandon(FindState& record, std::size_t before) {
-    while (!record.requests.empty() && record.requests.front()->entryIndex < before) {
-        const std::unique_ptr<DirectoryRequest> request = std::move(record.requests.front());
-        record.requests.pop_front();
-        readAhead->Claim(*request);
-        --inFlight;
-        --handles;
+// Lets go of a request the walk will not enter: its own requests first (they
+// may be opened relative to it), then itself, waiting if it is being read.
+void Walk::Drop(std::unique_ptr<DirectoryRecord> record) {
+    DropChildren(*record, kNone);
+    readAhead->Claim(*record);
+    if (record->inFrontier) ahead.erase(record->order);
+    --inFlight;
+    --handles;
+}
+
+// Drops the record's requests for entries before `before` (all with kNone):
+// the walk passed them by.
+void Walk::DropChildren(DirectoryRecord& record, std::size_t before) {
+    while (record.HasChildren() && record.FirstChild().entryIndex < before) Drop(record.TakeFirstChild());
+}
+
+// The request for the subdirectory at index of parent (on the stack), read
+// and ready to be entered; null when there is none, or it was left to the
+// walk.
+std::unique_ptr<DirectoryRecord> Walk::Claim(DirectoryRecord& parent, std::size_t index) {
+    if (!parent.HasChildren()) return nullptr;
+    DropChildren(parent, index);
+    if (!parent.HasChildren() || parent.FirstChild().entryIndex != index) return nullptr;
+    std::unique_ptr<DirectoryRecord> record = parent.TakeFirstChild();
+    --inFlight;
+    const bool ran = readAhead->Claim(*record);
+    if (record->inFrontier) {
+        ahead.erase(record->order);
+        record->inFrontier = false;
     }
+    if (!ran || record->leftToWalk) {
+        DropChildren(*record, kNone);
+        --handles;  // reserved, never taken
+        return nullptr;
+    }
+    NoteRequestRead(*record);
+    // Its batch is the walk's now, no longer read-ahead's.
+    bytesAhead.fetch_sub(record->bytes, std::memory_order_relaxed);
+    record->bytes = 0;
+    return record;
 }
 
 // Opens a directory, giving handles up while the system has none to spare.
 int Walk::OpenTracked(const DirectoryAddress& address, SysDirectoryPtr& out, FileIdentity& id, bool& identified,
-                      const FindState* keep) {
+                      const DirectoryRecord* keep) {
     while (handles >= handleLimit && GiveUpOneHandle(keep)) {
     }
     for (;;) {
@@ -329,9 +433,9 @@ int Walk::OpenTracked(const DirectoryAddress& address, SysDirectoryPtr& out, Fil
 
 // Frees one handle: the shallowest directory's that is neither pinned nor
 // `keep`, or, with none such, read-ahead's. False when there is none to free.
-bool Walk::GiveUpOneHandle(const FindState* keep) {
-    for (FindState* level : stack) {
-        if (!level->directory || level == keep || level == stack.back() || !level->requests.empty()) continue;
+bool Walk::GiveUpOneHandle(const DirectoryRecord* keep) {
+    for (DirectoryRecord* level : stack) {
+        if (!level->directory || level == keep || level == stack.back() || level->HasChildren()) continue;
         if (!level->atEnd) {
             // The rest of its entries, into memory.
             NoteReadStatus(*level, ReadEntries(*level->directory, level->batch, std::numeric_limits<std::size_t>::max()));
@@ -340,18 +444,18 @@ bool Walk::GiveUpOneHandle(const FindState* keep) {
         ReleaseHandle(*level);
         return true;
     }
-    // Requests pin their parents and hold handles of their own: take them
-    // all back; the walk reads those directories itself.
+    // Requests pin their parents and hold handles of their own: drop them
+    // all; the walk reads those directories itself.
     bool freed = false;
-    for (FindState* level : stack) {
-        if (level->requests.empty()) continue;
-        Abandon(*level, kNone);
+    for (DirectoryRecord* level : stack) {
+        if (!level->HasChildren()) continue;
+        DropChildren(*level, kNone);
         freed = true;
     }
     return freed;
 }
 
-void Walk::ReleaseHandle(FindState& record) {
+void Walk::ReleaseHandle(DirectoryRecord& record) {
     if (!record.directory) return;
     record.directory.reset();
     --handles;
@@ -361,10 +465,10 @@ void Walk::ReleaseHandle(FindState& record) {
 // anew, name by name from the nearest directory still open (or from the
 // root's path), when it gave its handle up. Null with error set when it
 // cannot be had.
-const SysDirectory* Walk::HandleOf(FindState& record, int& error) {
+const SysDirectory* Walk::HandleOf(DirectoryRecord& record, int& error) {
     if (record.directory || kOpensByPath) return record.directory.get();
-    std::vector<FindState*> down;
-    FindState* anchor = &record;
+    std::vector<DirectoryRecord*> down;
+    DirectoryRecord* anchor = &record;
     for (; anchor && !anchor->directory; anchor = anchor->parent) down.push_back(anchor);
     SysDirectoryPtr opened;
     bool identified = false;
@@ -391,46 +495,54 @@ const SysDirectory* Walk::HandleOf(FindState& record, int& error) {
     return record.directory.get();
 }
 
-}  // namespace
-
-FindState::FindState(std::shared_ptr<Walk> owner, FindState* enclosing, SysString ownName)
-    : walk(std::move(owner)), parent(enclosing), depth(enclosing ? enclosing->depth + 1 : 0), name(std::move(ownName)) {
-    walk->Push(*this);
-}
-
-FindState::~FindState() {
-    if (!requests.empty()) walk->Abandon(*this, kNone);
-    walk->Pop(*this);
-}
-
-TSearchRec::TSearchRec() = default;
-TSearchRec::~TSearchRec() = default;
-
-bool TSearchRec::IsDotOrDotDot() const {
-    return FindHandle && FindHandle->current != kNone && FindHandle->batch.entries[FindHandle->current].dotOrDotDot;
-}
-
-namespace {
-
 // Whether the record still needs its handle: to read on, for requests that
 // open relative to it, or to open a subdirectory still to come.
 // currentOpened: the subdirectory the current entry names, if any, is open.
-bool NeedsHandle(const FindState& record, bool currentOpened) {
-    if (!record.atEnd || !record.requests.empty()) return true;
+bool NeedsHandle(const DirectoryRecord& record, bool currentOpened) {
+    if (!record.atEnd || record.HasChildren()) return true;
     if (kOpensByPath || record.lastSubdirectory == kNone) return false;
     if (record.current == kNone) return record.next <= record.lastSubdirectory;
     return currentOpened ? record.current < record.lastSubdirectory : record.current <= record.lastSubdirectory;
 }
 
+}  // namespace
+
+// One enumeration: the walk it is part of and the directory it lists.
+struct FindState {
+    FindState(std::shared_ptr<Walk> owner, std::unique_ptr<DirectoryRecord> listed, int attr)
+        : walk(std::move(owner)), record(std::move(listed)), mask(attr) {
+        walk->Push(*record);
+    }
+    ~FindState() { walk->Pop(*record); }
+    FindState(const FindState&) = delete;
+    FindState& operator=(const FindState&) = delete;
+
+    const std::shared_ptr<Walk> walk;
+    const std::unique_ptr<DirectoryRecord> record;
+    const int mask;
+};
+
+TSearchRec::TSearchRec() = default;
+TSearchRec::~TSearchRec() = default;
+
+bool TSearchRec::IsDotOrDotDot() const {
+    if (!FindHandle) return false;
+    const DirectoryRecord& record = *FindHandle->record;
+    return record.current != kNone && record.batch.entries[record.current].dotOrDotDot;
+}
+
+namespace {
+
 // Hands out entries until one passes the mask; 0 when rec holds it.
 int ReadMatching(TSearchRec& rec) {
-    FindState& record = *rec.FindHandle;
-    Walk& walk = *record.walk;
+    FindState& state = *rec.FindHandle;
+    DirectoryRecord& record = *state.record;
+    Walk& walk = *state.walk;
     for (;;) {
         while (record.next < record.batch.entries.size()) {
             const std::size_t index = record.next++;
             const BatchEntry& entry = record.batch.entries[index];
-            if (!AttrPassesMask(entry.attr, record.mask)) continue;
+            if (!AttrPassesMask(entry.attr, state.mask)) continue;
             record.current = index;
             if (!NeedsHandle(record, false)) walk.ReleaseHandle(record);
             rec.Name.str().assign(record.batch.names, entry.nameOffset, entry.nameLength);
@@ -438,7 +550,7 @@ int ReadMatching(TSearchRec& rec) {
             return 0;
         }
         record.current = kNone;
-        if (!record.requests.empty()) walk.Abandon(record, kNone);
+        if (record.HasChildren()) walk.DropChildren(record, kNone);
         if (record.atEnd || !record.directory) {
             walk.ReleaseHandle(record);
             return record.readError != 0 ? std::exchange(record.readError, 0) : kFindNoMore;
@@ -447,6 +559,7 @@ int ReadMatching(TSearchRec& rec) {
         record.batch.Clear();
         record.next = 0;
         record.nextCandidate = 0;
+        record.nearSkipped = false;
         NoteReadStatus(record, ReadEntries(*record.directory, record.batch, kBatchBytes));
         NoteBatch(record);
         walk.AddToFrontier(record);
@@ -456,13 +569,25 @@ int ReadMatching(TSearchRec& rec) {
 
 // Makes the record, its first batch read, rec's enumeration and hands out
 // its first entry.
-int StartEnumeration(std::unique_ptr<FindState> record, int attr, TSearchRec& rec) {
-    record->mask = attr;
-    NoteBatch(*record);
-    Walk& walk = *record->walk;
-    rec.FindHandle = std::move(record);
-    walk.AddToFrontier(*rec.FindHandle);
-    walk.SubmitAhead();
+int StartEnumeration(const std::shared_ptr<Walk>& walk, std::unique_ptr<DirectoryRecord> record, int attr,
+                     TSearchRec& rec) {
+    rec.FindHandle = std::make_unique<FindState>(walk, std::move(record), attr);
+    DirectoryRecord& listed = *rec.FindHandle->record;
+    if (walk->readAhead) {
+        // Its requests are now for a directory the walk is in.
+        for (std::size_t i = listed.firstChild; i < listed.children.size(); ++i) {
+            DirectoryRecord& child = *listed.children[i];
+            const ReadAheadOrder order{-child.depth, ++walk->sequence, 0};
+            if (child.inFrontier) {
+                walk->ahead.erase(child.order);
+                walk->ahead.emplace(order, &child);
+            }
+            child.order = order;
+            walk->readAhead->Reorder(child, order);
+        }
+    }
+    walk->AddToFrontier(listed);
+    walk->SubmitAhead();
     const int result = ReadMatching(rec);
     if (result != 0) FindClose(rec);
     return result;
@@ -480,85 +605,67 @@ int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names
     FileIdentity id;
     bool identified = false;
     if (const int error = walk->OpenTracked(address, directory, id, identified, nullptr)) return error;
-    auto record = std::make_unique<FindState>(walk, nullptr, std::move(address.path));
+    auto record = std::make_unique<DirectoryRecord>(nullptr, 0, std::move(address.path));
     record->directory = std::move(directory);
-    if (identified) walk->Identify(*record, id);
     NoteReadStatus(*record, ReadEntries(*record->directory, record->batch, kBatchBytes));
-    return StartEnumeration(std::move(record), attr, rec);
+    NoteBatch(*record);
+    if (identified) walk->Identify(*record, id);
+    return StartEnumeration(walk, std::move(record), attr, rec);
 }
 
 int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     FindClose(rec);
-    if (!parent.FindHandle || parent.FindHandle->current == kNone) return kFindNoMore;
-    FindState& outer = *parent.FindHandle;
-    Walk& walk = *outer.walk;
+    if (!parent.FindHandle || parent.FindHandle->record->current == kNone) return kFindNoMore;
+    const std::shared_ptr<Walk>& walkShared = parent.FindHandle->walk;
+    Walk& walk = *walkShared;
+    DirectoryRecord& outer = *parent.FindHandle->record;
     const std::size_t index = outer.current;
     const BatchEntry entry = outer.batch.entries[index];
-    SysString name(outer.batch.realNames, entry.realOffset, entry.realLength);
 
     // From here the directory, once open, counts among the walk's handles.
-    SysDirectoryPtr directory;
+    std::unique_ptr<DirectoryRecord> record = walk.Claim(outer, index);
+    if (record && record->openError != 0) {
+        --walk.handles;
+        return record->openError;
+    }
+    const bool readAhead = record != nullptr;
     FileIdentity id;
     bool identified = false;
-    EntryBatch batch;
-    int readStatus = 0;
-    bool readAhead = false;
-    if (!outer.requests.empty()) {
-        walk.Abandon(outer, index);
-        if (!outer.requests.empty() && outer.requests.front()->entryIndex == index) {
-            const std::unique_ptr<DirectoryRequest> request = std::move(outer.requests.front());
-            outer.requests.pop_front();
-            --walk.inFlight;
-            const bool ran = walk.readAhead->Claim(*request);
-            if (ran && !request->leftToWalk && request->openError != 0) {
-                --walk.handles;
-                return request->openError;
-            }
-            if (ran && !request->leftToWalk) {
-                directory = std::move(request->directory);
-                id = request->identity;
-                identified = request->identified;
-                batch = std::move(request->batch);
-                readStatus = request->readStatus;
-                readAhead = true;
-            } else {
-                --walk.handles;  // reserved, never taken
-            }
-        }
-    }
-    if (!readAhead) {
+    if (readAhead) {
+        id = record->identity;
+        identified = record->identified;
+    } else {
+        record = std::make_unique<DirectoryRecord>(
+            &outer, index, SysString(outer.batch.realNames, entry.realOffset, entry.realLength));
         int error = 0;
         DirectoryAddress address;
         address.parent = walk.HandleOf(outer, error);
         if (error != 0) return error;
-        address.path = kOpensByPath ? walk.path + name + static_cast<SysString::value_type>(PathDelim) : name;
-        if ((error = walk.OpenTracked(address, directory, id, identified, &outer)) != 0) return error;
+        address.path =
+            kOpensByPath ? walk.path + record->name + static_cast<SysString::value_type>(PathDelim) : record->name;
+        if ((error = walk.OpenTracked(address, record->directory, id, identified, &outer)) != 0) return error;
         if (entry.mayLeadBack && !identified) identified = IdentityAtPath(address.path, id);
     }
     if (entry.mayLeadBack) {
         walk.IdentifyStack();
         const int target = identified ? walk.LoopTarget(id) : -1;
         if (target >= 0) {
-            directory.reset();
-            --walk.handles;
+            if (record->directory) --walk.handles;
+            walk.DropChildren(*record, kNone);
             rec.LoopDepth = target;
             return kFindLoop;
         }
     }
-
-    auto record = std::make_unique<FindState>(outer.walk, &outer, std::move(name));
-    record->directory = std::move(directory);
-    if (identified) walk.Identify(*record, id);
     if (readAhead) {
         if (walk.stats) ++walk.stats->directoriesReadAhead;
-        record->batch = std::move(batch);
-        NoteReadStatus(*record, readStatus);
     } else {
         NoteReadStatus(*record, ReadEntries(*record->directory, record->batch, kBatchBytes));
+        NoteBatch(*record);
     }
+    if (identified) walk.Identify(*record, id);
     // The parent is done with its handle once its last subdirectory is open.
     if (!NeedsHandle(outer, true)) walk.ReleaseHandle(outer);
-    return StartEnumeration(std::move(record), attr, rec);
+    return StartEnumeration(walkShared, std::move(record), attr, rec);
 }
 
 int FindNext(TSearchRec& rec) {

@@ -3,12 +3,23 @@
 #include "directory_source.h"
 
 #include <cassert>
+#include <chrono>
 #include <system_error>
 
-ReadAhead::ReadAhead(int workers) {
-    workers_.reserve(static_cast<std::size_t>(workers > 0 ? workers : 0));
+namespace {
+
+// How long a claim waits awake for a read in progress before it sleeps.
+constexpr int kAwakeWaitMicroseconds = 20;
+// A read running longer than this waits for the disk: another worker is
+// woken for the reads queued behind it. A warm read takes a fraction of it.
+constexpr std::chrono::microseconds kSlowRead(50);
+
+}  // namespace
+
+ReadAhead::ReadAhead(int workers) : states_(static_cast<std::size_t>(workers > 0 ? workers : 0)) {
+    workers_.reserve(states_.size());
     try {
-        for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+        for (std::size_t i = 0; i < states_.size(); ++i) workers_.emplace_back([this, i] { Work(i); });
     } catch (const std::system_error&) {
         // No more threads to be had: fewer workers read ahead, and with none
         // the walk reads every directory itself.
@@ -25,24 +36,54 @@ ReadAhead::~ReadAhead() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-// Wake-ups are what read-ahead costs most on few cores: Submit wakes one idle
-// worker, a worker that finds more queued wakes the next, and the walk is
-// woken only for the job it waits for.
+// Wake-ups and threads switching places are what read-ahead costs most on
+// few cores. Reads queued are taken by the workers awake, one after another;
+// a sleeping worker is woken only when none awake is free to take them: each
+// is in a read that waits for the disk. So a warm walk keeps one worker
+// busy, and a cold one as many as it has reads waiting. The walk is woken
+// only for the job it waits for.
 
-void ReadAhead::Submit(const std::vector<std::pair<ReadAheadJob*, int>>& jobs) {
-    if (jobs.empty() || workers_.empty()) return;
+bool ReadAhead::ShouldWakeOne(Clock::time_point now) const {
+    if (idle_ == 0 || queue_.empty()) return false;
+    for (const WorkerState& state : states_)
+        if (!state.asleep && (state.runningSince == Clock::time_point::max() || now - state.runningSince < kSlowRead))
+            return false;
+    return true;
+}
+
+void ReadAhead::Submit(const std::vector<std::pair<ReadAheadJob*, ReadAheadOrder>>& jobs) {
+    if (workers_.empty()) return;
     bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [job, depth] : jobs) {
+        if (jobs.empty() && queue_.empty()) return;
+        for (const auto& [job, order] : jobs) {
             assert(job->state_ == ReadAheadJob::State::kIdle);
             job->state_ = ReadAheadJob::State::kQueued;
-            job->key_ = {-depth, submitted_++};
-            queue_.emplace(job->key_, job);
+            job->runEnded_.store(false, std::memory_order_relaxed);
+            job->order_ = order;
+            const bool placed = queue_.emplace(order, job).second;
+            assert(placed);
+            (void)placed;
         }
-        wake = idle_ > 0;
+        queued_.store(queue_.size(), std::memory_order_release);
+        wake = ShouldWakeOne(Clock::now());
     }
     if (wake) workAvailable_.notify_one();
+}
+
+void ReadAhead::Reorder(ReadAheadJob& job, const ReadAheadOrder& order) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (job.state_ != ReadAheadJob::State::kQueued) return;
+    queue_.erase(job.order_);
+    job.order_ = order;
+    queue_.emplace(order, &job);
+}
+
+void ReadAhead::TakeFinished(std::vector<ReadAheadJob*>& finished) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finished.insert(finished.end(), ranUnclaimed_.begin(), ranUnclaimed_.end());
+    ranUnclaimed_.clear();
 }
 
 bool ReadAhead::Claim(ReadAheadJob& job) {
@@ -52,10 +93,20 @@ bool ReadAhead::Claim(ReadAheadJob& job) {
     case State::kIdle:
         return false;
     case State::kQueued:
-        queue_.erase(job.key_);
+        queue_.erase(job.order_);
+        queued_.store(queue_.size(), std::memory_order_release);
         job.state_ = State::kIdle;
         return false;
     case State::kRunning:
+        // A warm read takes microseconds, far less than falling asleep and
+        // being woken: where the walk comes to each directory right after
+        // submitting it (a chain), it would otherwise sleep once a level.
+        lock.unlock();
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwakeWaitMicroseconds);
+             !job.runEnded_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until;)
+            for (int i = 0; i < 32; ++i) std::atomic_signal_fence(std::memory_order_seq_cst);
+        lock.lock();
+        if (ShouldWakeOne(Clock::now())) workAvailable_.notify_one();
         awaited_ = &job;
         jobDone_.wait(lock, [&] { return job.state_ == State::kDone; });
         awaited_ = nullptr;
@@ -64,31 +115,54 @@ bool ReadAhead::Claim(ReadAheadJob& job) {
         break;
     }
     job.state_ = State::kIdle;
+    // Not taken yet: the walk has it now.
+    for (auto at = ranUnclaimed_.begin(); at != ranUnclaimed_.end(); ++at) {
+        if (*at != &job) continue;
+        ranUnclaimed_.erase(at);
+        break;
+    }
     return true;
 }
 
-void ReadAhead::Work() {
+void ReadAhead::Work(std::size_t index) {
     using State = ReadAheadJob::State;
     PrepareReadAheadThread();
+    WorkerState& me = states_[index];
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        if (!ending_ && queue_.empty() && !spinning_) {
+            // One worker at a time waits awake a moment for the next job, so
+            // a walk that submits a few at a time wakes nobody.
+            spinning_ = true;
+            lock.unlock();
+            for (const auto until = Clock::now() + std::chrono::microseconds(kAwakeWaitMicroseconds);
+                 queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until;)
+                for (int i = 0; i < 32; ++i) std::atomic_signal_fence(std::memory_order_seq_cst);
+            lock.lock();
+            spinning_ = false;
+        }
         if (!ending_ && queue_.empty()) {
             ++idle_;
+            me.asleep = true;
             workAvailable_.wait(lock, [&] { return ending_ || !queue_.empty(); });
+            me.asleep = false;
             --idle_;
         }
         if (ending_) return;
         ReadAheadJob& job = *queue_.begin()->second;
         queue_.erase(queue_.begin());
+        queued_.store(queue_.size(), std::memory_order_release);
         job.state_ = State::kRunning;
-        const bool more = idle_ > 0 && !queue_.empty();
+        me.runningSince = Clock::now();
         lock.unlock();
-        if (more) workAvailable_.notify_one();
 
         job.Run();
+        job.runEnded_.store(true, std::memory_order_release);
 
         lock.lock();
+        me.runningSince = Clock::time_point::max();
         job.state_ = State::kDone;
+        ranUnclaimed_.push_back(&job);
         if (awaited_ == &job) jobDone_.notify_one();
     }
 }

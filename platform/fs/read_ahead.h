@@ -15,10 +15,10 @@
 //   scheduler's lock orders the hand-over both ways.
 // - The scheduler's fields are guarded by its mutex.
 //
-// Workers take the queued job of the deepest directory first, jobs of one
-// depth in the order submitted. The walk submits only subdirectories of the
-// directories it is in, each directory's in the order of its entries, so
-// that is the order it will enter them in.
+// Workers take the queued job that comes first in the order the walk gives
+// them (find.cpp).
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -26,6 +26,19 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// Where a job stands in the queue: workers take the lowest first. The walk
+// makes these (find.cpp); the scheduler only compares them.
+struct ReadAheadOrder {
+    int rank = 0;
+    std::uint64_t group = 0;
+    std::uint64_t place = 0;
+    bool operator<(const ReadAheadOrder& other) const {
+        if (rank != other.rank) return rank < other.rank;
+        if (group != other.group) return group < other.group;
+        return place < other.place;
+    }
+};
 
 class ReadAheadJob {
 public:
@@ -37,7 +50,8 @@ private:
     friend class ReadAhead;
     enum class State { kIdle, kQueued, kRunning, kDone };
     State state_ = State::kIdle;
-    std::pair<int, std::uint64_t> key_;  // place in the queue while queued
+    ReadAheadOrder order_;  // its place in the queue while queued
+    std::atomic<bool> runEnded_{false};   // its run has ended: for a claim's short wait awake
 };
 
 class ReadAhead {
@@ -54,23 +68,43 @@ public:
     // the job back.
     int Workers() const { return static_cast<int>(workers_.size()); }
 
-    // Queues jobs, each with the depth of its directory in the walk.
-    void Submit(const std::vector<std::pair<ReadAheadJob*, int>>& jobs);
+    // Queues jobs, each at its place in the order; no two jobs queued may
+    // have the same. With none, only wakes a worker if the ones awake are all
+    // held up.
+    void Submit(const std::vector<std::pair<ReadAheadJob*, ReadAheadOrder>>& jobs);
+
+    // Moves a job still queued to a new place; one already started is left.
+    void Reorder(ReadAheadJob& job, const ReadAheadOrder& order);
+
+    // Appends the jobs that have run since the last call and are not yet
+    // claimed: the walk may look at what they read from now on.
+    void TakeFinished(std::vector<ReadAheadJob*>& finished);
 
     // Takes a job back: true when it has run (waiting while it runs), false
     // when it had not started, and now never will: the walk does it itself.
     bool Claim(ReadAheadJob& job);
 
 private:
-    void Work();
+    using Clock = std::chrono::steady_clock;
+    // What one worker is doing, for deciding whether to wake another.
+    struct WorkerState {
+        bool asleep = false;
+        Clock::time_point runningSince = Clock::time_point::max();  // max: between jobs
+    };
+
+    void Work(std::size_t index);
+    bool ShouldWakeOne(Clock::time_point now) const;  // with the lock held
 
     std::mutex mutex_;
     std::condition_variable workAvailable_;  // workers wait here
     std::condition_variable jobDone_;        // the walk waits here, for awaited_
-    std::map<std::pair<int, std::uint64_t>, ReadAheadJob*> queue_;  // by (-depth, submission)
-    std::uint64_t submitted_ = 0;
+    std::map<ReadAheadOrder, ReadAheadJob*> queue_;
+    std::vector<ReadAheadJob*> ranUnclaimed_;  // run, not yet taken or claimed
     const ReadAheadJob* awaited_ = nullptr;
     int idle_ = 0;  // workers waiting for work
+    bool spinning_ = false;  // a worker waits awake for work
+    std::atomic<std::size_t> queued_{0};  // queue_'s size, for the worker waiting awake
+    std::vector<WorkerState> states_;
     bool ending_ = false;
     std::vector<std::thread> workers_;
 };

@@ -68,6 +68,8 @@ private:
     RunLog& log_;
 };
 
+ReadAheadOrder At(int rank, std::uint64_t group, std::uint64_t place = 0) { return {rank, group, place}; }
+
 void WaitUntilStarted(const FakeRead& read) {
     while (!read.started.load()) std::this_thread::yield();
 }
@@ -78,7 +80,7 @@ TEST(ReadAheadScheduler, ClaimWaitsForARunningReadAndSeesWhatItRead) {
     FakeRead read(1, log);
     read.delay = std::chrono::milliseconds(30);
     read.fails = true;
-    readAhead.Submit({{&read, 1}});
+    readAhead.Submit({{&read, At(0, 1)}});
     WaitUntilStarted(read);
     EXPECT_TRUE(readAhead.Claim(read));
     EXPECT_EQ(read.runs, 1);
@@ -92,9 +94,9 @@ TEST(ReadAheadScheduler, AReadNotStartedIsTakenBackAndNeverRuns) {
     busy.gate = &gate;
     {
         ReadAhead readAhead(1);
-        readAhead.Submit({{&busy, 1}});
+        readAhead.Submit({{&busy, At(0, 1)}});
         WaitUntilStarted(busy);
-        readAhead.Submit({{&waiting, 1}});
+        readAhead.Submit({{&waiting, At(0, 2)}});
         EXPECT_FALSE(readAhead.Claim(waiting));
         EXPECT_FALSE(readAhead.Claim(waiting)) << "a job taken back stays taken back";
         gate.Open();
@@ -104,26 +106,40 @@ TEST(ReadAheadScheduler, AReadNotStartedIsTakenBackAndNeverRuns) {
     EXPECT_EQ(log.order, std::vector<int>{1});
 }
 
-TEST(ReadAheadScheduler, DeepestFirstThenInTheOrderSubmitted) {
+// Reads queued run in the order given, a read moved runs at its new place,
+// and what ran is handed over once, unless claimed first.
+TEST(ReadAheadScheduler, ReadsRunInTheOrderGivenAndAreReportedOnceRun) {
     RunLog log;
     Gate gate;
     ReadAhead readAhead(1);
     FakeRead busy(0, log);
     busy.gate = &gate;
-    readAhead.Submit({{&busy, 0}});
+    readAhead.Submit({{&busy, At(-9, 0)}});
     WaitUntilStarted(busy);
     std::vector<std::unique_ptr<FakeRead>> reads;
-    const int depths[] = {1, 1, 3, 2, 3, 2};
-    std::vector<std::pair<ReadAheadJob*, int>> jobs;
+    const ReadAheadOrder orders[] = {At(-1, 1), At(-1, 2), At(-3, 3), At(-2, 4), At(-3, 5), At(-1, 1, 6)};
+    std::vector<std::pair<ReadAheadJob*, ReadAheadOrder>> jobs;
     for (int i = 0; i < 6; ++i) {
         reads.push_back(std::make_unique<FakeRead>(i + 1, log));
-        jobs.emplace_back(reads.back().get(), depths[i]);
+        jobs.emplace_back(reads.back().get(), orders[i]);
     }
     readAhead.Submit(jobs);
+    readAhead.Reorder(*reads[1], At(-5, 7));
     gate.Open();
     EXPECT_TRUE(readAhead.Claim(busy));
+    for (;;) {
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        if (log.order.size() == 7) break;
+    }
+    std::vector<ReadAheadJob*> finished;
+    readAhead.TakeFinished(finished);
+    EXPECT_EQ(finished.size(), 6u) << "the read claimed is not handed over again";
+    finished.clear();
+    readAhead.TakeFinished(finished);
+    EXPECT_TRUE(finished.empty());
     for (const auto& read : reads) EXPECT_TRUE(readAhead.Claim(*read));
-    EXPECT_EQ(log.order, (std::vector<int>{0, 3, 5, 4, 6, 1, 2}));
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.order, (std::vector<int>{0, 2, 3, 5, 4, 1, 6}));
 }
 
 TEST(ReadAheadScheduler, WithoutThreadsEveryReadIsGivenBack) {
@@ -131,7 +147,7 @@ TEST(ReadAheadScheduler, WithoutThreadsEveryReadIsGivenBack) {
     ReadAhead readAhead(0);
     EXPECT_EQ(readAhead.Workers(), 0);
     FakeRead read(1, log);
-    readAhead.Submit({{&read, 1}});
+    readAhead.Submit({{&read, At(0, 1)}});
     EXPECT_FALSE(readAhead.Claim(read));
     EXPECT_EQ(read.runs, 0);
 }
@@ -146,12 +162,13 @@ TEST(ReadAheadScheduler, EveryReadRunsOnceOrNeverAsItsClaimSays) {
         std::vector<std::unique_ptr<FakeRead>> reads;
         std::size_t claimed = 0;
         for (int round = 0; round < 200; ++round) {
-            std::vector<std::pair<ReadAheadJob*, int>> jobs;
+            std::vector<std::pair<ReadAheadJob*, ReadAheadOrder>> jobs;
             for (int i = 0; i < 8; ++i) {
-                reads.push_back(std::make_unique<FakeRead>(static_cast<int>(reads.size()), log));
+                const std::uint64_t id = reads.size();
+                reads.push_back(std::make_unique<FakeRead>(static_cast<int>(id), log));
                 reads.back()->delay = std::chrono::microseconds(random() % 4 == 0 ? random() % 200 : 0);
                 reads.back()->fails = random() % 5 == 0;
-                jobs.emplace_back(reads.back().get(), static_cast<int>(random() % 4));
+                jobs.emplace_back(reads.back().get(), At(-static_cast<int>(random() % 4), id));
             }
             readAhead.Submit(jobs);
             // The walk claims fewer than it submits, then catches up.
