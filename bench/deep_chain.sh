@@ -32,17 +32,7 @@ best() {
   name=$1
   shift
   "$@" >/dev/null 2>&1
-  best_ms="" best_kb=""
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    kb=$(tail -1 "$work/time")
-    if [ -z "$best_ms" ] || [ "$ms" -lt "$best_ms" ]; then best_ms=$ms; fi
-    if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
-  done
-  echo "$name $(awk "BEGIN { printf \"%.3f\", $best_ms / 1000 }") $best_kb"
+  echo "$name $(bench_best_of "$runs" true /dev/null "$@")"
 }
 
 deep=$(chain 10000)

@@ -5,7 +5,11 @@
 #                         ($list and $walk name the two);
 #   bench_native_tree N   the deterministic tree of N entries
 #                         (bench/make_tree.py), made once in $work and reused;
-#                         prints its path.
+#                         prints its path;
+#   bench_best_of RUNS BEFORE OUTPUT COMMAND...
+#                         runs COMMAND RUNS times, the command BEFORE before
+#                         each run, its standard output to OUTPUT, and prints
+#                         "seconds peak-kB", the best of the runs.
 bench_native_build() {
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target tembrel-list -j "$(nproc)" >/dev/null
@@ -24,4 +28,21 @@ bench_native_tree() {
     touch "$tree_dir.made"
   fi
   echo "$tree_dir"
+}
+
+bench_best_of() {
+  runs_of=$1 before=$2 output_of=$3
+  shift 3
+  best_ms="" best_kb=""
+  for _ in $(seq "$runs_of"); do
+    $before
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/time" "$@" >"$output_of" 2>/dev/null || true
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    kb=$(tail -1 "$work/time")
+    if [ -z "$best_ms" ] || [ "$ms" -lt "$best_ms" ]; then best_ms=$ms; fi
+    if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
+  done
+  echo "$(awk "BEGIN { printf \"%.3f\", $best_ms / 1000 }") $best_kb"
 }

@@ -45,19 +45,9 @@ drop_caches() { sync; echo 3 >/proc/sys/vm/drop_caches; }
 measure() {
   state=$1 name=$2 output=$3
   shift 3
-  [ "$state" = warm ] && "$@" >"$output" 2>/dev/null
-  best_ms="" best_kb=""
-  for _ in $(seq "$runs"); do
-    [ "$state" = cold ] && drop_caches
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time" "$@" >"$output" 2>/dev/null || true
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    kb=$(tail -1 "$work/time")
-    if [ -z "$best_ms" ] || [ "$ms" -lt "$best_ms" ]; then best_ms=$ms; fi
-    if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
-  done
-  echo "$state $name $(awk "BEGIN { printf \"%.3f\", $best_ms / 1000 }") $best_kb"
+  before=true
+  if [ "$state" = cold ]; then before=drop_caches; else "$@" >"$output" 2>/dev/null; fi
+  echo "$state $name $(bench_best_of "$runs" "$before" "$output" "$@")"
 }
 
 # The time from SIGINT to the end of a cold run with read-ahead, in ms: the
