@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -152,6 +153,11 @@ int MaxDirectoryDepth() {
 }
 
 void PrepareReadAheadThread() {
+    // Workers allocate the batches the walk frees: with a heap of their own
+    // each (the C library's arenas), every worker's would keep pages of what
+    // the walk has long let go. One heap for all; set before the worker's
+    // first allocation.
+    mallopt(M_ARENA_MAX, 1);
     // Stop signals are the walk's: they must interrupt its thread, not find
     // a worker.
     sigset_t signals;

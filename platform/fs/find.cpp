@@ -298,11 +298,16 @@ bool NoteRequestRead(DirectoryRecord& record) {
 }
 
 // A request has been read: its subdirectories may be read ahead too, unless
-// it leads back to a directory the walk is in.
+// it leads back to a directory the walk is in, or to one read ahead above it
+// (a loop the walk has not come to yet).
 void Walk::NoteRead(DirectoryRecord& record) {
     if (!NoteRequestRead(record)) return;
     if (record.lastSubdirectory == kNone || record.depth + 2 >= MaxDirectoryDepth()) return;
-    if (record.identified && LoopTarget(record.identity) >= 0) return;
+    if (record.identified) {
+        if (LoopTarget(record.identity) >= 0) return;
+        for (const DirectoryRecord* above = record.parent; above && !above->onStack; above = above->parent)
+            if (above->identified && above->identity == record.identity) return;
+    }
     record.inFrontier = true;
     ahead.emplace(record.order, &record);
 }

@@ -8,11 +8,15 @@
 
 namespace {
 
-// How long a claim waits awake for a read in progress before it sleeps.
+// How long a claim waits awake for a read in progress before it sleeps, and
+// a worker for work: only while reads are quicker than kQuickRun, as warm
+// reads are. When they wait for the disk, the processor time spent awake is
+// what the reads themselves need.
 constexpr int kAwakeWaitMicroseconds = 20;
 // A read running longer than this waits for the disk: another worker is
 // woken for the reads queued behind it. A warm read takes a fraction of it.
 constexpr std::chrono::microseconds kSlowRead(50);
+constexpr std::chrono::nanoseconds kQuickRun(30000);
 
 }  // namespace
 
@@ -42,6 +46,11 @@ ReadAhead::~ReadAhead() {
 // is in a read that waits for the disk. So a warm walk keeps one worker
 // busy, and a cold one as many as it has reads waiting. The walk is woken
 // only for the job it waits for.
+
+ReadAhead::Clock::duration ReadAhead::AwakeWait() const {
+    const std::chrono::nanoseconds recent(recentRunNanoseconds_.load(std::memory_order_relaxed));
+    return recent < kQuickRun ? Clock::duration(std::chrono::microseconds(kAwakeWaitMicroseconds)) : Clock::duration::zero();
+}
 
 bool ReadAhead::ShouldWakeOne(Clock::time_point now) const {
     if (idle_ == 0 || queue_.empty()) return false;
@@ -102,8 +111,8 @@ bool ReadAhead::Claim(ReadAheadJob& job) {
         // being woken: where the walk comes to each directory right after
         // submitting it (a chain), it would otherwise sleep once a level.
         lock.unlock();
-        for (const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwakeWaitMicroseconds);
-             !job.runEnded_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until;)
+        for (const auto until = Clock::now() + AwakeWait();
+             !job.runEnded_.load(std::memory_order_acquire) && Clock::now() < until;)
             for (int i = 0; i < 32; ++i) std::atomic_signal_fence(std::memory_order_seq_cst);
         lock.lock();
         if (ShouldWakeOne(Clock::now())) workAvailable_.notify_one();
@@ -130,12 +139,12 @@ void ReadAhead::Work(std::size_t index) {
     WorkerState& me = states_[index];
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (!ending_ && queue_.empty() && !spinning_) {
+        if (!ending_ && queue_.empty() && !spinning_ && AwakeWait().count() > 0) {
             // One worker at a time waits awake a moment for the next job, so
             // a walk that submits a few at a time wakes nobody.
             spinning_ = true;
             lock.unlock();
-            for (const auto until = Clock::now() + std::chrono::microseconds(kAwakeWaitMicroseconds);
+            for (const auto until = Clock::now() + AwakeWait();
                  queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until;)
                 for (int i = 0; i < 32; ++i) std::atomic_signal_fence(std::memory_order_seq_cst);
             lock.lock();
@@ -160,6 +169,9 @@ void ReadAhead::Work(std::size_t index) {
         job.runEnded_.store(true, std::memory_order_release);
 
         lock.lock();
+        const auto ran = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - me.runningSince);
+        const auto recent = std::chrono::nanoseconds(recentRunNanoseconds_.load(std::memory_order_relaxed));
+        recentRunNanoseconds_.store((recent + (ran - recent) / 8).count(), std::memory_order_relaxed);
         me.runningSince = Clock::time_point::max();
         job.state_ = State::kDone;
         ranUnclaimed_.push_back(&job);

@@ -94,6 +94,7 @@ private:
 
     void Work(std::size_t index);
     bool ShouldWakeOne(Clock::time_point now) const;  // with the lock held
+    Clock::duration AwakeWait() const;                // how long to wait awake, from recent runs
 
     std::mutex mutex_;
     std::condition_variable workAvailable_;  // workers wait here
@@ -104,6 +105,7 @@ private:
     int idle_ = 0;  // workers waiting for work
     bool spinning_ = false;  // a worker waits awake for work
     std::atomic<std::size_t> queued_{0};  // queue_'s size, for the worker waiting awake
+    std::atomic<std::int64_t> recentRunNanoseconds_{0};  // how long runs took of late, on average
     std::vector<WorkerState> states_;
     bool ending_ = false;
     std::vector<std::thread> workers_;
