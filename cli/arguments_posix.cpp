@@ -6,6 +6,7 @@
 // time of one (the disk answers many requests in flight faster, though every
 // read also costs the kernel processor time), and more than 8 gain nothing;
 // warm, 8 take 0.86x the time of one, the workers doing the reading.
+const bool kFollowLinksByDefault = false;
 const int kDefaultJobs = 8;
 
 std::vector<std::string> ProgramArguments(int argc, char* argv[]) {

@@ -13,6 +13,7 @@
 // opened is a request to the Wine server, which serves one at a time. Cold,
 // the figures scatter too widely to tell 1, 2, 4 and 8 apart. 2 keeps reads
 // in flight on a cold disk without costing a warm one.
+const bool kFollowLinksByDefault = true;
 const int kDefaultJobs = 2;
 
 namespace {

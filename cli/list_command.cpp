@@ -38,8 +38,12 @@ int RunListCommand(const CliOptions& options) {
     for (const std::string& mask : options.excludes) masks.Add(MaskFromArgument(mask, options.encoding));
     const MasksInUse inUse(masks);
 
+    WalkOptions walk = options.walk;
     // The walk's own thread reads too: the rest are read-ahead workers.
-    const int readAheadWorkers = options.jobs - 1;
+    walk.readAheadWorkers = options.jobs - 1;
+    WalkStatistics statistics;
+    walk.statistics = &statistics;
+    for (std::string& pattern : walk.ignore) pattern = MaskFromArgument(pattern, options.encoding).str();
     CatchStopSignals();
     ConsoleOps ops(options.encoding);
     ListingOutcome outcome;
@@ -47,16 +51,18 @@ int RunListCommand(const CliOptions& options) {
         if (options.output == "-") {
             std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
             outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops, options.encoding,
-                                         readAheadWorkers);
+                                         walk);
         } else {
             outcome = CreateList(directory, PathFromArgument(options.output), options.format, options.dirsOnly, ops,
-                                 options.encoding, readAheadWorkers);
+                                 options.encoding, walk);
         }
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));
         return kExitFailed;
     }
 
+    if (options.summary && outcome != ListingOutcome::kRefused)
+        std::fprintf(stderr, "%zu directories, %zu files\n", statistics.directoriesListed, statistics.filesListed);
     switch (outcome) {
     case ListingOutcome::kRefused:
         // The run refuses a directory that does not exist silently, touching

@@ -40,7 +40,32 @@ int JobsOf(const std::string& jobs) {
     return value;
 }
 
+int MaxDepthOf(const std::string& depth) {
+    int value = 0;
+    for (const char digit : depth) {
+        if (digit < '0' || digit > '9' || value > 1000000) {
+            value = 0;
+            break;
+        }
+        value = value * 10 + (digit - '0');
+    }
+    if (value < 1) throw UsageError("--max-depth takes a number from 1 up, not \"" + depth + "\"");
+    return value;
+}
+
+bool SortByNameOf(const std::string& order) {
+    if (order == "name") return true;
+    if (order == "none") return false;
+    throw UsageError("--sort takes name or none, not \"" + order + "\"");
+}
+
 }  // namespace
+
+WalkOptions DefaultWalk() {
+    WalkOptions walk;
+    walk.followLinks = kFollowLinksByDefault;
+    return walk;
+}
 
 CliOptions ParseOptions(const std::vector<std::string>& args) {
     CliOptions options;
@@ -89,6 +114,26 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             options.defaultExcludes = false;
         } else if (name == "--exclude") {
             options.excludes.push_back(takeValue());
+        } else if (name == "--follow-links" || name == "-L") {
+            noValue();
+            options.walk.followLinks = true;
+        } else if (name == "--one-file-system" || name == "-x") {
+            noValue();
+            options.walk.oneFileSystem = true;
+        } else if (name == "--max-depth") {
+            options.walk.maxDepth = MaxDepthOf(takeValue());
+        } else if (name == "--sort") {
+            options.walk.sortByName = SortByNameOf(takeValue());
+        } else if (name == "--dirs-first") {
+            noValue();
+            options.walk.directoriesFirst = true;
+        } else if (name == "--ignore") {
+            const std::string pattern = takeValue();
+            if (pattern.empty()) throw UsageError("--ignore needs a pattern");
+            options.walk.ignore.push_back(pattern);
+        } else if (name == "--summary") {
+            noValue();
+            options.summary = true;
         } else {
             throw UsageError("unknown option \"" + arg + "\"");
         }

@@ -12,7 +12,14 @@ enum class CliAction { kList, kHelp, kVersion };
 // Each platform's twin of the arguments (arguments_*.cpp) says how many by
 // default, from what was measured there.
 extern const int kDefaultJobs;
+// Whether symbolic links to directories are entered unless asked: not on
+// Linux, where no common lister does; on Windows links and junctions always
+// are, as the window program does.
+extern const bool kFollowLinksByDefault;
 constexpr int kMaxJobs = 64;
+
+// The walk as the command line takes it without options.
+WalkOptions DefaultWalk();
 
 struct CliOptions {
     CliAction action = CliAction::kList;
@@ -22,6 +29,8 @@ struct CliOptions {
     int jobs = kDefaultJobs;  // 1: the walk reads every directory itself
     bool defaultExcludes = true;
     std::vector<std::string> excludes;  // in the order given
+    WalkOptions walk = DefaultWalk();   // links, devices, depth, order, names left out
+    bool summary = false;               // "N directories, M files" on stderr at the end
     std::string directory;
     std::string output;  // "-" is standard output
 };

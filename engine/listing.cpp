@@ -59,11 +59,11 @@ private:
 
 // Writes the whole listing; true when some directory could not be read.
 bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, NameEncoding encoding,
-                  int readAheadWorkers, WalkStatistics* statistics, WindowOps& windowOps) {
+                  const WalkOptions& walkOptions, WindowOps& windowOps) {
     // The directory ends with a separator; the label is the path without it.
     const AnsiString directoryText = ListingText(directory, encoding);
     const AnsiString rootLabel = directoryText.SubString(1, directoryText.Length() - 1);
-    DirectoryWalk walk(stream, windowOps, directory, directoryText, encoding, readAheadWorkers, statistics);
+    DirectoryWalk walk(stream, windowOps, directory, directoryText, encoding, walkOptions);
     TSearchRec root;
     if (formIndex == kXmlFormat) {
         XmlWriter& xml = walk.Xml();
@@ -96,15 +96,14 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
 // The run shared by both outputs; openOutput is only called once the inputs
 // have been checked, so a refused run touches no file.
 ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<ListingFile()>& openOutput,
-                   int formIndex, bool dirsOnly, NameEncoding encoding, int readAheadWorkers, WalkStatistics* statistics,
-                   WindowOps& windowOps) {
+                   int formIndex, bool dirsOnly, NameEncoding encoding, const WalkOptions& walkOptions, WindowOps& windowOps) {
     const SysPath directory = IncludeTrailingPathDelimiter(typed);
     if (typed.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
     if (formIndex != kXmlFormat && formIndex != kTextFormat) return ListingOutcome::kDone;
     ListingFile output = openOutput();
-    const bool incomplete = WriteListing(directory, output.stream(), formIndex, encoding, readAheadWorkers, statistics, windowOps);
+    const bool incomplete = WriteListing(directory, output.stream(), formIndex, encoding, walkOptions, windowOps);
     output.Finish();
     if (StopRequested) return ListingOutcome::kStopped;
     return incomplete ? ListingOutcome::kIncomplete : ListingOutcome::kDone;
@@ -113,15 +112,13 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
 }  // namespace
 
 ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
-                          WindowOps& windowOps, NameEncoding encoding, int readAheadWorkers,
-                          WalkStatistics* statistics) {
+                          WindowOps& windowOps, NameEncoding encoding, const WalkOptions& walkOptions) {
     return Run(directory, !outputPath.empty(), [&] { return ListingFile::Create(outputPath); }, formIndex, dirsOnly,
-               encoding, readAheadWorkers, statistics, windowOps);
+               encoding, walkOptions, windowOps);
 }
 
 ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
-                                  WindowOps& windowOps, NameEncoding encoding, int readAheadWorkers,
-                          WalkStatistics* statistics) {
+                                  WindowOps& windowOps, NameEncoding encoding, const WalkOptions& walkOptions) {
     return Run(directory, stream != nullptr, [&] { return ListingFile::Borrow(stream, "standard output"); },
-               formIndex, dirsOnly, encoding, readAheadWorkers, statistics, windowOps);
+               formIndex, dirsOnly, encoding, walkOptions, windowOps);
 }

@@ -57,17 +57,17 @@ enum class ListingOutcome {
 // however the run ends, enables the commands and closes the progress window.
 // Both paths are the system's real names; a directory without a trailing
 // separator gets one. The listing is Windows-1251, as the window program
-// writes it, unless UTF-8 is asked for. readAheadWorkers threads read the
-// directories the walk enters next ahead of it (none: the walk reads each
-// itself); the listing is the same either way. statistics, when given, is
-// filled in as the walk goes. Throws ListingError when the listing cannot be
+// writes it, unless UTF-8 is asked for. The walk goes as walkOptions say (the
+// defaults are the window program's walk); with read-ahead workers the
+// listing is the same as without. Their statistics, when given, are filled in
+// as the walk goes. Throws ListingError when the listing cannot be
 // created or completely written.
 ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
                           WindowOps& windowOps, NameEncoding encoding = NameEncoding::kAnsi,
-                          int readAheadWorkers = 0, WalkStatistics* statistics = nullptr);
+                          const WalkOptions& walkOptions = {});
 
 // The same run written to a stream the caller keeps open (standard output);
 // the stream is flushed, not closed, and a failed write throws ListingError.
 ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
                                   WindowOps& windowOps, NameEncoding encoding = NameEncoding::kAnsi,
-                                  int readAheadWorkers = 0, WalkStatistics* statistics = nullptr);
+                                  const WalkOptions& walkOptions = {});

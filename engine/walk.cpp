@@ -5,15 +5,14 @@
 #include "platform/fs/listing_names.h"
 
 DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                             NameEncoding encoding, int readAheadWorkers, WalkStatistics* statistics)
+                             NameEncoding encoding, const WalkOptions& options)
     : stream_(stream),
       windowOps_(windowOps),
       xml_(stream, encoding),
       text_(stream, encoding),
       root_(root),
       encoding_(encoding),
-      readAheadWorkers_(readAheadWorkers),
-      statistics_(statistics),
+      options_(options),
       displayPath_(rootText),
       levelEnds_{rootText.str().size()} {}
 
@@ -45,7 +44,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     // levelEnds_ holds the root and each directory entered: its size is
     // the depth of the directory this step lists.
     const int found = !first ? FindNext(rec)
-                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_, readAheadWorkers_, statistics_)
+                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_, options_)
                       : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
                           ? kFindTooDeep
                           : FindFirst(*enclosing_, faAnyFile, rec);
@@ -58,6 +57,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
         // Nothing to write, but the pump still runs for this entry.
     } else if (rec.Attr & faDirectory) {
         DirectoryOpen(writer, n, rec.Name);
+        if (options_.statistics) ++options_.statistics->directoriesListed;
         std::string& path = displayPath_.str();
         const std::size_t parentLength = path.size();
         path += rec.Name.str();
@@ -79,6 +79,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
         DirectoryClose(writer, n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
         File(writer, n, rec.Name);
+        if (options_.statistics) ++options_.statistics->filesListed;
     }
 
     windowOps_.PumpMessages(displayPath_);

@@ -14,10 +14,10 @@ class DirectoryWalk {
 public:
     // root is the directory to list as the system names it; rootText is the
     // same path as the listing spells it. Both end with a separator.
-    // readAheadWorkers threads read directories ahead of the walk; statistics,
-    // when given, counts what it read.
+    // The walk goes as options say; their statistics, when given, count
+    // what it read and what the listing holds.
     DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                  NameEncoding encoding, int readAheadWorkers, WalkStatistics* statistics);
+                  NameEncoding encoding, const WalkOptions& options);
 
     XmlWriter& Xml() { return xml_; }
     TextWriter& Text() { return text_; }
@@ -48,8 +48,7 @@ private:
     TextWriter text_;
     const SysPath& root_;
     const NameEncoding encoding_;
-    const int readAheadWorkers_;
-    WalkStatistics* const statistics_;
+    const WalkOptions& options_;
     // The record whose current entry is the directory being listed; null
     // while the root is.
     TSearchRec* enclosing_ = nullptr;

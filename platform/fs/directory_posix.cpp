@@ -26,6 +26,7 @@
 
 struct SysDirectory {
     int fd = -1;
+    ReadOptions options;
 };
 
 void SysDirectoryCloser::operator()(SysDirectory* directory) const noexcept {
@@ -33,6 +34,7 @@ void SysDirectoryCloser::operator()(SysDirectory* directory) const noexcept {
     if (owned->fd >= 0) close(owned->fd);
 }
 
+const bool kNamesAreBytes = true;
 const bool kOpensByPath = false;
 const int kDirectoryReplacedError = ENOENT;
 
@@ -58,11 +60,13 @@ rlim_t RaiseDescriptorLimit() {
     return limit;
 }
 
-int AttrOf(int dirFd, unsigned char type, const char* name) {
+// Unless links are followed, a link is a file whatever it leads to.
+int AttrOf(int dirFd, unsigned char type, const char* name, bool followLinks) {
     bool isDirectory = type == DT_DIR;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
+    if ((type == DT_LNK && followLinks) || type == DT_UNKNOWN) {
         struct stat st;
-        isDirectory = fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        isDirectory =
+            fstatat(dirFd, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     }
     int attr = isDirectory ? faDirectory : faArchive;
     if (name[0] == '.') attr |= faHidden;  // as the Windows side reports dot-files
@@ -77,13 +81,14 @@ bool IsDotOrDotDot(const char* name) {
 
 SysString RootPath(const SysPath& path) { return path.empty() ? SysString(".") : path.native(); }
 
-int OpenDirectory(const DirectoryAddress& address, NameEncoding, SysDirectoryPtr& out, FileIdentity& identity,
-                  bool& identified) {
+int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, SysDirectoryPtr& out,
+                  FileIdentity& identity, bool& identified) {
     const int at = address.parent ? address.parent->fd : AT_FDCWD;
     const int fd = openat(at, address.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     auto made = std::make_unique<SysDirectory>();
     made->fd = fd;
+    made->options = options;
     SysDirectoryPtr opened(made.release());
     struct stat st;
     if (fstat(fd, &st) != 0) return errno;
@@ -107,17 +112,24 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
             entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
             entry.nameLength = static_cast<std::uint32_t>(length);
             batch.names.append(raw->d_name, length);
-            entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name);
+            entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name, directory.options.followLinks);
             entry.dotOrDotDot = IsDotOrDotDot(raw->d_name);
-            if (!(entry.attr & faDirectory) || entry.dotOrDotDot) continue;
+            const bool subdirectory = (entry.attr & faDirectory) && !entry.dotOrDotDot;
+            if (!subdirectory && !directory.options.allRealNames) continue;
             // Any directory may be one higher up: a link or a bind mount.
-            entry.mayLeadBack = true;
+            entry.mayLeadBack = subdirectory;
             entry.realOffset = static_cast<std::uint32_t>(batch.realNames.size());
             entry.realLength = static_cast<std::uint32_t>(length);
             batch.realNames.append(raw->d_name, length);
         }
     }
     return 0;
+}
+
+bool RealNameLess(const SysString& names, const BatchEntry& a, const BatchEntry& b) {
+    const int order = std::memcmp(names.data() + a.realOffset, names.data() + b.realOffset,
+                                  a.realLength < b.realLength ? a.realLength : b.realLength);
+    return order != 0 ? order < 0 : a.realLength < b.realLength;
 }
 
 bool IdentityAtPath(const SysString& path, FileIdentity& identity) {

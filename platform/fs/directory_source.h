@@ -40,7 +40,7 @@ struct FileIdentityHash {
 struct BatchEntry {
     std::uint32_t nameOffset = 0;  // in names: as the listing spells it, in the walk's encoding
     std::uint32_t nameLength = 0;
-    std::uint32_t realOffset = 0;  // in realNames: the system's own name, directories only
+    std::uint32_t realOffset = 0;  // in realNames: the system's own name, directories only (unless all asked for)
     std::uint32_t realLength = 0;
     int attr = 0;                  // the system's attribute bits (faDirectory and the rest)
     bool dotOrDotDot = false;      // "." or "..", by the system's own name
@@ -70,6 +70,10 @@ struct EntryBatch {
 // parent's open directory (POSIX).
 extern const bool kOpensByPath;
 
+// True where names are the file system's own bytes (POSIX, usually UTF-8),
+// false where the enumeration gives them in the walk's encoding (Windows).
+extern const bool kNamesAreBytes;
+
 // Where a directory is: a path alone (the root, and every directory where
 // kOpensByPath), or a name in an open parent.
 struct DirectoryAddress {
@@ -77,11 +81,22 @@ struct DirectoryAddress {
     SysString path;
 };
 
+// How a directory's entries are to be read.
+struct ReadOptions {
+    NameEncoding names = NameEncoding::kAnsi;  // the encoding names come in
+    bool followLinks = true;   // POSIX: a symbolic link to a directory is one (Windows: always)
+    bool allRealNames = false; // every entry's real name is kept, not only directories'
+};
+
 // Opens the directory for reading its entries: 0, or the system's error.
-// Names will come in the given encoding. Where the identity comes with the
-// open at no extra cost (POSIX), it is set and identified is made true.
-int OpenDirectory(const DirectoryAddress& address, NameEncoding names, SysDirectoryPtr& out,
+// Where the identity comes with the open at no extra cost (POSIX), it is set
+// and identified is made true.
+int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, SysDirectoryPtr& out,
                   FileIdentity& identity, bool& identified);
+
+// Orders two real names of one batch as a sort by name does: by their bytes
+// (POSIX) or UTF-16 code units (Windows), compared as numbers.
+bool RealNameLess(const SysString& names, const BatchEntry& a, const BatchEntry& b);
 
 // Appends the directory's next entries to batch until the directory ends or
 // the batch's names take `bytes`: 0 when more may follow, kFindNoMore after

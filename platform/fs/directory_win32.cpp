@@ -21,12 +21,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 
 struct SysDirectory {
     HANDLE search = INVALID_HANDLE_VALUE;
-    NameEncoding names = NameEncoding::kAnsi;
+    ReadOptions options;
     WIN32_FIND_DATAW data;
     bool pending = false;  // data holds an entry not yet taken
 };
@@ -36,6 +38,7 @@ void SysDirectoryCloser::operator()(SysDirectory* directory) const noexcept {
     if (owned->search != INVALID_HANDLE_VALUE) ::FindClose(owned->search);
 }
 
+const bool kNamesAreBytes = false;
 const bool kOpensByPath = true;
 const int kDirectoryReplacedError = ERROR_PATH_NOT_FOUND;
 
@@ -53,12 +56,12 @@ int FindError() {
 
 SysString RootPath(const SysPath& path) { return ExtendedPath(IncludeTrailingPathDelimiter(path).native()); }
 
-int OpenDirectory(const DirectoryAddress& address, NameEncoding names, SysDirectoryPtr& out, FileIdentity&,
+int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, SysDirectoryPtr& out, FileIdentity&,
                   bool& identified) {
     identified = false;
     const std::wstring pattern = address.path + L'*';
     auto made = std::make_unique<SysDirectory>();
-    made->names = names;
+    made->options = options;
     // Basic information only (no 8.3 names asked for) and large fetches:
     // the fastest enumeration the system offers.
     made->search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &made->data, FindExSearchNameMatch, nullptr,
@@ -79,20 +82,29 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
         BatchEntry& entry = batch.entries.emplace_back();
         entry.attr = static_cast<int>(data.dwFileAttributes);
         entry.dotOrDotDot = std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0;
-        if (directory.names == NameEncoding::kUtf8)
+        if (directory.options.names == NameEncoding::kUtf8)
             AssignUtf8FromWide(converted, data.cFileName, length);
         else
             AssignAnsiFromWide(converted, data.cFileName, length);
         entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
         entry.nameLength = static_cast<std::uint32_t>(converted.size());
         batch.names += converted;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || entry.dotOrDotDot) continue;
-        entry.mayLeadBack = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool subdirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !entry.dotOrDotDot;
+        if (!subdirectory && !directory.options.allRealNames) continue;
+        entry.mayLeadBack = subdirectory && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entry.realOffset = static_cast<std::uint32_t>(batch.realNames.size());
         entry.realLength = static_cast<std::uint32_t>(length);
         batch.realNames.append(data.cFileName, length);
     }
     return 0;
+}
+
+bool RealNameLess(const SysString& names, const BatchEntry& a, const BatchEntry& b) {
+    // Code units as numbers, as a byte-wise sort of the same names in UTF-8
+    // orders them within the Basic Multilingual Plane.
+    return std::lexicographical_compare(names.begin() + a.realOffset, names.begin() + a.realOffset + a.realLength,
+                                        names.begin() + b.realOffset, names.begin() + b.realOffset + b.realLength,
+                                        [](wchar_t x, wchar_t y) { return static_cast<std::uint16_t>(x) < static_cast<std::uint16_t>(y); });
 }
 
 bool IdentityAtPath(const SysString& path, FileIdentity& identity) {

@@ -39,6 +39,7 @@
 
 #include "platform/fs/directory_source.h"
 #include "platform/fs/read_ahead.h"
+#include "platform/text/glob.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +47,7 @@
 #include <map>
 #include <limits>
 #include <new>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -82,7 +84,7 @@ struct DirectoryRecord final : ReadAheadJob {
     // Opens the directory and reads its first batch, on a worker.
     void Run() noexcept override {
         try {
-            openError = OpenDirectory(address, encoding, directory, identity, identified);
+            openError = OpenDirectory(address, *readOptions, directory, identity, identified);
             if (openError != 0) {
                 leftToWalk = IsOutOfHandles(openError);
                 return;
@@ -105,7 +107,7 @@ struct DirectoryRecord final : ReadAheadJob {
 
     // What a worker needs, set before it is submitted.
     DirectoryAddress address;
-    NameEncoding encoding = NameEncoding::kAnsi;
+    const ReadOptions* readOptions = nullptr;  // the walk's, which outlives its workers
     bool wantIdentity = false;
     std::atomic<std::size_t>* bytesAhead = nullptr;
 
@@ -137,6 +139,7 @@ struct DirectoryRecord final : ReadAheadJob {
     bool nearSkipped = false;       // the batch's first subdirectory was left to the walk
     bool inFrontier = false;        // among the walk's sources of requests
     bool noted = false;             // a request: the walk has taken in what it read
+    bool ordered = false;           // its entries are all read and in the options' order
     ReadAheadOrder order;           // a request: its place in the order of reading
 
     bool HasChildren() const { return firstChild < children.size(); }
@@ -170,16 +173,22 @@ void NoteReadStatus(DirectoryRecord& record, int status) {
 
 class Walk {
 public:
-    Walk(NameEncoding names, int workers, WalkStatistics* statistics)
-        : encoding(names), stats(statistics), handleLimit(DirectoryHandleLimit()) {
-        if (workers > 0) {
-            readAhead = std::make_unique<ReadAhead>(workers);
+    Walk(NameEncoding names, const WalkOptions& walkOptions)
+        : options(walkOptions), stats(walkOptions.statistics), handleLimit(DirectoryHandleLimit()) {
+        reading.names = names;
+        reading.followLinks = options.followLinks;
+        reading.allRealNames = options.sortByName;
+        if (options.readAheadWorkers > 0) {
+            readAhead = std::make_unique<ReadAhead>(options.readAheadWorkers);
             if (readAhead->Workers() == 0) readAhead.reset();
         }
     }
 
-    const NameEncoding encoding;
+    const WalkOptions options;
+    ReadOptions reading;  // how every directory of the walk is read
     WalkStatistics* const stats;
+    FileIdentity rootIdentity;  // with oneFileSystem: the device subdirectories must share
+    bool rootIdentified = false;
     std::size_t handleLimit;
     std::size_t handles = 0;  // held by records on the stack, and reserved by requests
     std::size_t inFlight = 0; // requests submitted and not yet claimed or dropped
@@ -201,8 +210,15 @@ public:
     int LoopTarget(const FileIdentity& id) const;
     void IdentifyStack();
 
-    bool IsCandidate(const BatchEntry& entry) const;
+    bool IsCandidate(const DirectoryRecord& record, const BatchEntry& entry) const;
+    bool Ignored(const DirectoryRecord& record, const BatchEntry& entry) const;
+    bool NamesAreUtf8() const { return reading.names == NameEncoding::kUtf8 || kNamesAreBytes; }
+    bool OnAnotherDevice(bool identified, const FileIdentity& id) const;
+    void Order(DirectoryRecord& record) const;
+    void Complete(DirectoryRecord& record);
     void AddToFrontier(DirectoryRecord& record);
+    bool Ordered() const { return options.sortByName || options.directoriesFirst; }
+    bool NoteRequestRead(DirectoryRecord& record);
     void NoteRead(DirectoryRecord& record);
     void SubmitAhead();
     void Drop(std::unique_ptr<DirectoryRecord> record);
@@ -270,8 +286,47 @@ void Walk::IdentifyStack() {
     }
 }
 
-bool Walk::IsCandidate(const BatchEntry& entry) const {
-    return (entry.attr & faDirectory) && !entry.dotOrDotDot;
+bool Walk::IsCandidate(const DirectoryRecord& record, const BatchEntry& entry) const {
+    return (entry.attr & faDirectory) && !entry.dotOrDotDot && !Ignored(record, entry) &&
+           (options.maxDepth <= 0 || record.depth + 1 < options.maxDepth);
+}
+
+bool Walk::Ignored(const DirectoryRecord& record, const BatchEntry& entry) const {
+    if (options.ignore.empty()) return false;
+    const std::string_view name(record.batch.names.data() + entry.nameOffset, entry.nameLength);
+    for (const std::string& pattern : options.ignore)
+        if (GlobMatches(pattern, name, NamesAreUtf8())) return true;
+    return false;
+}
+
+// Whether what the walk does not enter because of where it lies: on another
+// device than the root, with oneFileSystem.
+bool Walk::OnAnotherDevice(bool identified, const FileIdentity& id) const {
+    return options.oneFileSystem && identified && rootIdentified && id.volume != rootIdentity.volume;
+}
+
+// Sorts a directory's entries as the options ask, once they are all read.
+void Walk::Order(DirectoryRecord& record) const {
+    if (!Ordered() || record.ordered) return;
+    record.ordered = true;
+    const EntryBatch& batch = record.batch;
+    const auto isDirectory = [](const BatchEntry& entry) { return (entry.attr & faDirectory) != 0; };
+    std::stable_sort(record.batch.entries.begin(), record.batch.entries.end(),
+                     [&](const BatchEntry& a, const BatchEntry& b) {
+                         if (options.directoriesFirst && isDirectory(a) != isDirectory(b)) return isDirectory(a);
+                         return options.sortByName && RealNameLess(batch.realNames, a, b);
+                     });
+}
+
+// Makes the record's batch all of its directory, in the options' order, where
+// an order is asked for: every entry must be read before the first is
+// handed out. Sorting holds one directory's entries at a time.
+void Walk::Complete(DirectoryRecord& record) {
+    if (!Ordered() || record.ordered) return;
+    if (!record.atEnd && record.directory)
+        NoteReadStatus(record, ReadEntries(*record.directory, record.batch, std::numeric_limits<std::size_t>::max()));
+    Order(record);
+    NoteBatch(record);
 }
 
 void Walk::AddToFrontier(DirectoryRecord& record) {
@@ -286,15 +341,17 @@ void Walk::AddToFrontier(DirectoryRecord& record) {
 }
 
 // Takes in what a request read, once: false when it could not be read.
-bool NoteRequestRead(DirectoryRecord& record) {
-    if (!record.noted) {
-        record.noted = true;
-        if (record.openError == 0 && !record.leftToWalk) {
-            NoteBatch(record);
-            NoteReadStatus(record, record.readStatus);
-        }
+bool Walk::NoteRequestRead(DirectoryRecord& record) {
+    const bool usable = record.openError == 0 && !record.leftToWalk;
+    if (!record.noted && usable) {
+        NoteReadStatus(record, record.readStatus);
+        // An order needs the whole directory: one read only in part is
+        // completed and ordered when the walk comes to it.
+        if (record.atEnd) Order(record);
+        NoteBatch(record);
     }
-    return record.openError == 0 && !record.leftToWalk;
+    record.noted = true;
+    return usable;
 }
 
 // A request has been read: its subdirectories may be read ahead too, unless
@@ -303,6 +360,7 @@ bool NoteRequestRead(DirectoryRecord& record) {
 void Walk::NoteRead(DirectoryRecord& record) {
     if (!NoteRequestRead(record)) return;
     if (record.lastSubdirectory == kNone || record.depth + 2 >= MaxDirectoryDepth()) return;
+    if ((Ordered() && !record.atEnd) || OnAnotherDevice(record.identified, record.identity)) return;
     if (record.identified) {
         if (LoopTarget(record.identity) >= 0) return;
         for (const DirectoryRecord* above = record.parent; above && !above->onStack; above = above->parent)
@@ -326,7 +384,7 @@ void Walk::SubmitAhead() {
         DirectoryRecord& record = fromStack ? *frontier.back() : *ahead.begin()->second;
         const std::size_t firstCandidate = std::max(record.nextCandidate, record.next);
         std::size_t index = firstCandidate;
-        while (index < record.batch.entries.size() && !IsCandidate(record.batch.entries[index])) ++index;
+        while (index < record.batch.entries.size() && !IsCandidate(record, record.batch.entries[index])) ++index;
         // Where subdirectories open relative to their parent, one that gave
         // its handle up leaves them to the walk.
         if (index >= record.batch.entries.size() || (!kOpensByPath && !record.directory)) {
@@ -359,7 +417,7 @@ void Walk::SubmitAhead() {
         } else {
             child->address.path = child->name;
         }
-        child->encoding = encoding;
+        child->readOptions = &reading;
         child->wantIdentity = entry.mayLeadBack;
         child->bytesAhead = &bytesAhead;
         // Deeper directories of the walk's first, each's in entry order; a
@@ -410,6 +468,7 @@ std::unique_ptr<DirectoryRecord> Walk::Claim(DirectoryRecord& parent, std::size_
         return nullptr;
     }
     NoteRequestRead(*record);
+    Complete(*record);
     // Its batch is the walk's now, no longer read-ahead's.
     bytesAhead.fetch_sub(record->bytes, std::memory_order_relaxed);
     record->bytes = 0;
@@ -422,7 +481,7 @@ int Walk::OpenTracked(const DirectoryAddress& address, SysDirectoryPtr& out, Fil
     while (handles >= handleLimit && GiveUpOneHandle(keep)) {
     }
     for (;;) {
-        const int error = OpenDirectory(address, encoding, out, id, identified);
+        const int error = OpenDirectory(address, reading, out, id, identified);
         if (error == 0) {
             ++handles;
             if (stats) ++stats->directoriesOpened;
@@ -547,7 +606,7 @@ int ReadMatching(TSearchRec& rec) {
         while (record.next < record.batch.entries.size()) {
             const std::size_t index = record.next++;
             const BatchEntry& entry = record.batch.entries[index];
-            if (!AttrPassesMask(entry.attr, state.mask)) continue;
+            if (!AttrPassesMask(entry.attr, state.mask) || walk.Ignored(record, entry)) continue;
             record.current = index;
             if (!NeedsHandle(record, false)) walk.ReleaseHandle(record);
             rec.Name.str().assign(record.batch.names, entry.nameOffset, entry.nameLength);
@@ -600,10 +659,9 @@ int StartEnumeration(const std::shared_ptr<Walk>& walk, std::unique_ptr<Director
 
 }  // namespace
 
-int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names, int readAheadWorkers,
-              WalkStatistics* statistics) {
+int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names, const WalkOptions& options) {
     FindClose(rec);
-    auto walk = std::make_shared<Walk>(names, readAheadWorkers, statistics);
+    auto walk = std::make_shared<Walk>(names, options);
     DirectoryAddress address;
     address.path = RootPath(path);
     SysDirectoryPtr directory;
@@ -614,7 +672,13 @@ int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names
     record->directory = std::move(directory);
     NoteReadStatus(*record, ReadEntries(*record->directory, record->batch, kBatchBytes));
     NoteBatch(*record);
-    if (identified) walk->Identify(*record, id);
+    walk->Complete(*record);
+    if (!identified && options.oneFileSystem) identified = IdentityAtPath(record->name, id);
+    if (identified) {
+        walk->Identify(*record, id);
+        walk->rootIdentity = id;
+        walk->rootIdentified = true;
+    }
     return StartEnumeration(walk, std::move(record), attr, rec);
 }
 
@@ -626,6 +690,8 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     DirectoryRecord& outer = *parent.FindHandle->record;
     const std::size_t index = outer.current;
     const BatchEntry entry = outer.batch.entries[index];
+    // Listed, not entered.
+    if (walk.options.maxDepth > 0 && outer.depth + 1 >= walk.options.maxDepth) return kFindNoMore;
 
     // From here the directory, once open, counts among the walk's handles.
     std::unique_ptr<DirectoryRecord> record = walk.Claim(outer, index);
@@ -651,21 +717,19 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
         if ((error = walk.OpenTracked(address, record->directory, id, identified, &outer)) != 0) return error;
         if (entry.mayLeadBack && !identified) identified = IdentityAtPath(address.path, id);
     }
-    if (entry.mayLeadBack) {
-        walk.IdentifyStack();
-        const int target = identified ? walk.LoopTarget(id) : -1;
-        if (target >= 0) {
-            if (record->directory) --walk.handles;
-            walk.DropChildren(*record, kNone);
-            rec.LoopDepth = target;
-            return kFindLoop;
-        }
+    const int target = entry.mayLeadBack && (walk.IdentifyStack(), identified) ? walk.LoopTarget(id) : -1;
+    if (target >= 0 || walk.OnAnotherDevice(identified, id)) {
+        if (record->directory) --walk.handles;
+        walk.DropChildren(*record, kNone);
+        rec.LoopDepth = target;
+        return target >= 0 ? kFindLoop : kFindNoMore;
     }
     if (readAhead) {
         if (walk.stats) ++walk.stats->directoriesReadAhead;
     } else {
         NoteReadStatus(*record, ReadEntries(*record->directory, record->batch, kBatchBytes));
         NoteBatch(*record);
+        walk.Complete(*record);
     }
     if (identified) walk.Identify(*record, id);
     // The parent is done with its handle once its last subdirectory is open.

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Attribute bits of an entry, with the values the Windows API gives them.
 enum : int {
@@ -60,6 +62,22 @@ struct TSearchRec {
 struct WalkStatistics {
     std::size_t directoriesOpened = 0;     // by the walk's own thread
     std::size_t directoriesReadAhead = 0;  // whose entries a read-ahead worker read
+    // Counted by the listing's walk (engine/walk.cpp): what the listing holds.
+    std::size_t directoriesListed = 0;     // below the root
+    std::size_t filesListed = 0;
+};
+
+// How a walk goes, beyond the description's own walk (every default is
+// that walk).
+struct WalkOptions {
+    int readAheadWorkers = 0;                // threads reading ahead of the walk
+    WalkStatistics* statistics = nullptr;    // kept up to date by the walk's thread
+    bool followLinks = true;                 // POSIX: enter symbolic links to directories (Windows always does)
+    bool oneFileSystem = false;              // list, but do not enter, directories on another device
+    int maxDepth = 0;                        // > 0: directories this many levels down are listed, not entered
+    bool sortByName = false;                 // each directory's entries by their real names' bytes or code units
+    bool directoriesFirst = false;           // each directory's subdirectories before its files
+    std::vector<std::string> ignore;         // entries whose whole name matches one of these (glob.h) are left out
 };
 
 // Starts an enumeration of the directory at path, the root of a walk.
@@ -68,13 +86,14 @@ struct WalkStatistics {
 // system's error code when the directory cannot be read; the enumeration is
 // released unless 0 is returned.
 // Names come in the given encoding, here and in every enumeration opened
-// from this one. With readAheadWorkers threads, the subdirectories the walk
-// will enter next are opened and read ahead of it; the entries handed out,
-// and their order, are the same as without (a directory that changes in
-// between is seen as it was read). statistics, when given, is kept up to date
-// by the walk's thread until the walk's last enumeration is closed.
+// from this one, and the walk goes as the options say. With read-ahead
+// workers, the subdirectories the walk will enter next are opened and read
+// ahead of it; the entries handed out, and their order, are the same as
+// without (a directory that changes in between is seen as it was read).
+// Entries left out by the options are never handed out; a directory the
+// options do not enter gives kFindNoMore, as an empty one does.
 int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names = NameEncoding::kAnsi,
-              int readAheadWorkers = 0, WalkStatistics* statistics = nullptr);
+              const WalkOptions& options = {});
 // The same for the directory that parent's current entry names. parent must
 // stay open while rec is, and enumerations of one walk are closed in the
 // reverse order of their opening (as a recursive walk does). Returns

@@ -307,6 +307,7 @@ TEST_F(CliPosix, UnreadableDirectoriesAndLoopsAreNamedWithExitStatus3) {
         std::string byTheWalkAlone;
         for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
             std::vector<std::string> args = command;
+            args.push_back("--follow-links");
             args.push_back(jobs);
             args.push_back(Arg(c.root));
             args.push_back("-");
@@ -334,7 +335,7 @@ TEST_F(CliPosix, UnreadableDirectoriesAndLoopsAreNamedWithExitStatus3) {
 TEST_F(CliPosix, ReportedNamesCannotCommandTheTerminal) {
     const TempTree tree = MakeTree({"d/"});
     ASSERT_EQ(symlink("..", (tree.Dir() / "d" / "x\xc2\x9b" "31m").c_str()), 0);
-    const CliResult result = RunCli({Arg(tree.Root()), "-"});
+    const CliResult result = RunCli({"-L", Arg(tree.Root()), "-"});
     EXPECT_EQ(result.exitCode, 3) << result.err;
     EXPECT_EQ(result.err.find("\xc2\x9b"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("/d/x?31m\" is a link back to"), std::string::npos) << result.err;

@@ -9,6 +9,14 @@
 
 #include <gtest/gtest.h>
 
+// The walk with this many read-ahead workers, counting into statistics.
+inline WalkOptions WithWorkers(int workers, WalkStatistics* statistics = nullptr) {
+    WalkOptions options;
+    options.readAheadWorkers = workers;
+    options.statistics = statistics;
+    return options;
+}
+
 class ListingTest : public ::testing::Test {
 protected:
     void SetUp() override {

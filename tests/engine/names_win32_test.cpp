@@ -131,7 +131,7 @@ TEST_F(WindowsLinks, LinkBackUpTheTreeIsListedEmptyAndReported) {
     for (const int workers : {1, 7}) {
         const std::size_t before = ops.unreadable.size();
         const SysPath output = scratch.Path("ahead.out");
-        EXPECT_EQ(CreateList(root, output, kTextFormat, false, ops, NameEncoding::kAnsi, workers),
+        EXPECT_EQ(CreateList(root, output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers)),
                   ListingOutcome::kIncomplete);
         EXPECT_EQ(ReadFile(output), listing) << workers << " workers";
         EXPECT_EQ(ops.unreadable.size() - before, 3u) << workers << " workers";

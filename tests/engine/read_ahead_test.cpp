@@ -45,7 +45,7 @@ class ReadAheadListing : public ListingTest {
 protected:
     std::string ListWith(int workers, ListingFormat form) {
         const SysPath output = scratch.Path("listing.out");
-        outcome = CreateList(tree.Root(), output, form, false, ops, NameEncoding::kAnsi, workers);
+        outcome = CreateList(tree.Root(), output, form, false, ops, NameEncoding::kAnsi, WithWorkers(workers));
         return ReadFile(output);
     }
 
@@ -93,7 +93,7 @@ TEST_F(ReadAheadListing, WorkersReadNearlyEveryDirectoryOfAWideTree) {
     ops.onPump = [](const AnsiString&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
     for (const int workers : {0, 1, 3, 7}) {
         WalkStatistics statistics;
-        ASSERT_EQ(CreateList(wide.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, workers, &statistics),
+        ASSERT_EQ(CreateList(wide.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers, &statistics)),
                   ListingOutcome::kDone);
         if (workers == 0) {
             EXPECT_EQ(statistics.directoriesReadAhead, 0u);
@@ -121,7 +121,7 @@ TEST_F(ReadAheadErrors, DirectoryThatVanishesIsListedAsItWasRead) {
         }
         const SysPath output = scratch.Path("listing.out");
         ops.unreadable.clear();
-        CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, workers);
+        CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers));
         const std::string intact = ReadFile(output);
 
         // The same run deleting the last directory at the first entry, by
@@ -135,7 +135,7 @@ TEST_F(ReadAheadErrors, DirectoryThatVanishesIsListedAsItWasRead) {
         ops.onPump = removeLast;
         ops.pumps = 0;
         ops.unreadable.clear();
-        CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, 0);
+        CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(0));
         const std::string alone = ReadFile(output);
         ASSERT_EQ(ops.unreadable.size(), 1u);
         std::filesystem::remove_all(tree.Path(last));
@@ -143,7 +143,7 @@ TEST_F(ReadAheadErrors, DirectoryThatVanishesIsListedAsItWasRead) {
 
         ops.pumps = 0;
         ops.unreadable.clear();
-        CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, workers);
+        CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers));
         const std::string ahead = ReadFile(output);
         // Deleted before a worker came to it, it is reported and listed
         // empty; deleted after it was opened, it reads as empty.

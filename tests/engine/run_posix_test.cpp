@@ -49,7 +49,7 @@ TEST_F(PosixRun, TreeDeeperThanTheDescriptorLimitIsListedInFull) {
             if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
             RecordingOps quiet;
             const ListingOutcome limited =
-                CreateList(tree.Root(), output, kTextFormat, false, quiet, NameEncoding::kAnsi, workers);
+                CreateList(tree.Root(), output, kTextFormat, false, quiet, NameEncoding::kAnsi, WithWorkers(workers));
             _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
         }
         int status = 0;
@@ -113,7 +113,7 @@ TEST_F(PosixRun, FewDescriptorsLeftStillListTheWholeTreeWithReadAhead) {
             if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
             RecordingOps quiet;
             const ListingOutcome limited =
-                CreateList(tree.Root(), output, kXmlFormat, false, quiet, NameEncoding::kAnsi, 7);
+                CreateList(tree.Root(), output, kXmlFormat, false, quiet, NameEncoding::kAnsi, WithWorkers(7));
             _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
         }
         int status = 0;
@@ -140,7 +140,7 @@ TEST_F(PosixRun, ListedDirectoriesGiveTheirDescriptorsBack) {
         most = std::max(most, open);
     };
     const SysPath output = scratch.Path("listing.out");
-    ASSERT_EQ(CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, 7),
+    ASSERT_EQ(CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(7)),
               ListingOutcome::kDone);
     // 512 directories read ahead at most, the walk's few, the test's own.
     EXPECT_LT(most, 600u);
@@ -157,7 +157,7 @@ TEST_F(PosixRun, LinksBackUpTheTreeAreReportedTheSameWithReadAhead) {
     for (const int workers : {1, 3, 7}) {
         ops.unreadable.clear();
         const SysPath output = scratch.Path("listing.out");
-        EXPECT_EQ(CreateList(tree.Root(), output, kXmlFormat, false, ops, NameEncoding::kAnsi, workers),
+        EXPECT_EQ(CreateList(tree.Root(), output, kXmlFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers)),
                   ListingOutcome::kIncomplete);
         EXPECT_EQ(ReadFile(output), alone) << workers << " workers";
         ASSERT_EQ(ops.unreadable.size(), reported.size());

@@ -1,0 +1,105 @@
+#include "platform/text/glob.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// The length of the character at `at`: a whole UTF-8 sequence where one
+// begins there and utf8 is asked for, else one byte.
+std::size_t CharacterLength(std::string_view text, std::size_t at, bool utf8) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (!utf8 || lead < 0xC2 || lead > 0xF4) return 1;
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size()) return 1;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+// The character at `at` as a number, for ranges: its bytes, big-endian.
+std::uint32_t CharacterValue(std::string_view text, std::size_t at, std::size_t length) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < length; ++i) value = value << 8 | static_cast<unsigned char>(text[at + i]);
+    return value;
+}
+
+// Matches the set starting at pattern[p] ('[') against the character at
+// name[n]; sets `end` past the set. False, with end = npos, when the set is
+// not closed: then '[' stands for itself.
+bool SetMatches(std::string_view pattern, std::size_t p, std::string_view name, std::size_t n, std::size_t length,
+                bool utf8, std::size_t& end) {
+    std::size_t at = p + 1;
+    const bool negated = at < pattern.size() && (pattern[at] == '!' || pattern[at] == '^');
+    if (negated) ++at;
+    const std::uint32_t value = CharacterValue(name, n, length);
+    bool matched = false;
+    bool first = true;
+    while (at < pattern.size() && (pattern[at] != ']' || first)) {
+        first = false;
+        const std::size_t lowLength = CharacterLength(pattern, at, utf8);
+        const std::uint32_t low = CharacterValue(pattern, at, lowLength);
+        at += lowLength;
+        std::uint32_t high = low;
+        if (at + 1 < pattern.size() && pattern[at] == '-' && pattern[at + 1] != ']') {
+            const std::size_t highLength = CharacterLength(pattern, at + 1, utf8);
+            high = CharacterValue(pattern, at + 1, highLength);
+            at += 1 + highLength;
+        }
+        if (low <= value && value <= high) matched = true;
+    }
+    if (at >= pattern.size()) {
+        end = std::string_view::npos;
+        return false;
+    }
+    end = at + 1;
+    return matched != negated;
+}
+
+}  // namespace
+
+bool GlobMatches(std::string_view pattern, std::string_view name, bool utf8) {
+    // Iterative, with one place to go back to: the last '*' and the name
+    // position it has taken up to. Linear enough for names.
+    std::size_t p = 0, n = 0;
+    std::size_t starAt = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            starName = n;
+            continue;
+        }
+        if (p < pattern.size()) {
+            const std::size_t length = CharacterLength(name, n, utf8);
+            if (pattern[p] == '?') {
+                ++p;
+                n += length;
+                continue;
+            }
+            if (pattern[p] == '[') {
+                std::size_t end = 0;
+                const bool matched = SetMatches(pattern, p, name, n, length, utf8, end);
+                if (end != std::string_view::npos) {
+                    if (matched) {
+                        p = end;
+                        n += length;
+                        continue;
+                    }
+                } else if (name[n] == '[') {
+                    ++p;
+                    ++n;
+                    continue;
+                }
+            } else if (pattern[p] == name[n]) {
+                ++p;
+                ++n;
+                continue;
+            }
+        }
+        if (starAt == std::string_view::npos) return false;
+        p = starAt + 1;
+        n = starName += CharacterLength(name, starName, utf8);
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
