@@ -1,0 +1,115 @@
+// The walk's options of tembrel-list that both systems have: order, depth,
+// names left out and the summary give the same bytes on Linux and on
+// Windows for the same tree, and the same for every --jobs.
+#include "cli_test_support.h"
+#include "tests/support/listing_lines.h"
+#include "tests/support/listing_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Names whose order differs by byte and by kind: capitals before small
+// letters, Cyrillic (above 0x7F in UTF-8, in UTF-16 and in Windows-1251)
+// after both, directories among the files.
+TempTree MakeOptionsTree() {
+    return MakeTree({"B.txt", "Thumbs.db", "a/z.txt", "a/y/deep.txt", "e.txt", "node_modules/x.js",
+                     "ж.txt", "Я/f.txt", "Я/g/"});
+}
+
+struct OptionsCase {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // between the head and the tail, UTF-8
+};
+
+std::string Expected(const std::string& label, const std::vector<std::string>& lines) {
+    std::string text = TextHead(label);
+    for (const std::string& line : lines) text += W(line.c_str());
+    return text + TextTail(label);
+}
+
+std::string Dir(std::size_t indent, const char* name) { return std::string(indent, ' ') + "Директория \"" + name + "\": {\r\n"; }
+std::string End(std::size_t indent, const char* name) { return std::string(indent, ' ') + "} // директория \"" + name + "\"\r\n"; }
+std::string File(std::size_t indent, const char* name) { return std::string(indent, ' ') + "файл \"" + name + "\"\r\n"; }
+
+using CliWalkOptions = CliTest;
+
+TEST_F(CliWalkOptions, OrderDepthAndIgnoreGiveTheSameBytesOnEverySystem) {
+    const TempTree tree = MakeOptionsTree();
+    const OptionsCase cases[] = {
+        {{"--sort", "name"},
+         {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"),
+          File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
+          End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
+          File(2, "ж.txt")}},
+        {{"--sort=name", "--dirs-first"},
+         {Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"), File(4, "z.txt"), End(2, "a"),
+          Dir(2, "node_modules"), File(4, "x.js"), End(2, "node_modules"), Dir(2, "Я"), Dir(4, "g"), End(4, "g"),
+          File(4, "f.txt"), End(2, "Я"), File(2, "B.txt"), File(2, "Thumbs.db"), File(2, "e.txt"),
+          File(2, "ж.txt")}},
+        {{"--sort", "name", "--max-depth", "1"},
+         {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"),
+          End(2, "node_modules"), Dir(2, "Я"), End(2, "Я"), File(2, "ж.txt")}},
+        {{"--sort", "name", "--max-depth=2", "--dirs-first"},
+         {Dir(2, "a"), Dir(4, "y"), End(4, "y"), File(4, "z.txt"), End(2, "a"), Dir(2, "node_modules"),
+          File(4, "x.js"), End(2, "node_modules"), Dir(2, "Я"), Dir(4, "g"), End(4, "g"), File(4, "f.txt"),
+          End(2, "Я"), File(2, "B.txt"), File(2, "Thumbs.db"), File(2, "e.txt"), File(2, "ж.txt")}},
+        // A directory ignored is not entered; files by pattern and set; '?'
+        // is one character in any encoding, Cyrillic too.
+        {{"--sort", "name", "--ignore", "node_modules", "--ignore", "*.db", "--ignore", "[A-C]*", "--ignore", "?"},
+         {File(2, "e.txt"), File(2, "ж.txt")}},
+        {{"--sort", "name", "--dirs-first", "--ignore", "?.txt", "--max-depth", "1"},
+         {Dir(2, "a"), End(2, "a"), Dir(2, "node_modules"), End(2, "node_modules"), Dir(2, "Я"), End(2, "Я"),
+          File(2, "Thumbs.db")}},
+    };
+    for (const OptionsCase& c : cases) {
+        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.begin(), jobs);
+            args.push_back(Arg(tree.Root()));
+            args.push_back("-");
+            const CliResult result = RunCli(args);
+            const std::string shown = args.front() + " " + c.args.front() + " ...";
+            EXPECT_EQ(result.exitCode, 0) << shown << "\n" << result.err;
+            EXPECT_EQ(result.err, "") << shown;
+            EXPECT_EQ(result.out, Expected(tree.Label().str(), c.lines)) << shown;
+        }
+    }
+}
+
+// The summary counts what the listing holds: the directories below
+// DIRECTORY and the files written, after masks, ignores and depth.
+TEST_F(CliWalkOptions, SummaryCountsWhatTheListingHolds) {
+    const TempTree tree = MakeOptionsTree();
+    tree.Add("old.BAK");
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{}, "5 directories, 8 files"},
+        {{"--dirs-only"}, "5 directories, 0 files"},
+        {{"--max-depth", "1"}, "3 directories, 4 files"},
+        {{"--ignore", "a", "--no-default-excludes"}, "3 directories, 7 files"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--summary");
+        args.push_back(Arg(tree.Root()));
+        args.push_back("-");
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(OnlyLine(result.err), c.line);
+        // The listing agrees: one open line a directory, one line a file.
+        std::size_t directories = 0, files = 0;
+        for (const std::string& line : ListingLines(result.out)) {
+            if (line.find(W("Директория \"")) != std::string::npos) ++directories;
+            if (line.find(W("файл \"")) != std::string::npos) ++files;
+        }
+        EXPECT_EQ(c.line, std::to_string(directories) + " directories, " + std::to_string(files) + " files");
+    }
+}
+
+}  // namespace
