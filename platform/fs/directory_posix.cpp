@@ -126,10 +126,10 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
     return 0;
 }
 
-bool RealNameLess(const SysString& names, const BatchEntry& a, const BatchEntry& b) {
-    const int order = std::memcmp(names.data() + a.realOffset, names.data() + b.realOffset,
-                                  a.realLength < b.realLength ? a.realLength : b.realLength);
-    return order != 0 ? order < 0 : a.realLength < b.realLength;
+bool RealNameLess(const EntryBatch& batch, const BatchEntry& a, const BatchEntry& b) {
+    const int order = std::memcmp(batch.names.data() + a.nameOffset, batch.names.data() + b.nameOffset,
+                                  a.nameLength < b.nameLength ? a.nameLength : b.nameLength);
+    return order != 0 ? order < 0 : a.nameLength < b.nameLength;
 }
 
 bool IdentityAtPath(const SysString& path, FileIdentity& identity) {

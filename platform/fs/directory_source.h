@@ -94,9 +94,10 @@ struct ReadOptions {
 int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, SysDirectoryPtr& out,
                   FileIdentity& identity, bool& identified);
 
-// Orders two real names of one batch as a sort by name does: by their bytes
-// (POSIX) or UTF-16 code units (Windows), compared as numbers.
-bool RealNameLess(const SysString& names, const BatchEntry& a, const BatchEntry& b);
+// Orders two entries of a batch by their real names, as a sort by name does:
+// by their bytes (POSIX, the names as read) or UTF-16 code units (Windows,
+// the real names kept with allRealNames), compared as numbers.
+bool RealNameLess(const EntryBatch& batch, const BatchEntry& a, const BatchEntry& b);
 
 // Appends the directory's next entries to batch until the directory ends or
 // the batch's names take `bytes`: 0 when more may follow, kFindNoMore after

@@ -99,7 +99,8 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
     return 0;
 }
 
-bool RealNameLess(const SysString& names, const BatchEntry& a, const BatchEntry& b) {
+bool RealNameLess(const EntryBatch& batch, const BatchEntry& a, const BatchEntry& b) {
+    const SysString& names = batch.realNames;
     // Code units as numbers, as a byte-wise sort of the same names in UTF-8
     // orders them within the Basic Multilingual Plane.
     return std::lexicographical_compare(names.begin() + a.realOffset, names.begin() + a.realOffset + a.realLength,

@@ -177,7 +177,7 @@ public:
         : options(walkOptions), stats(walkOptions.statistics), handleLimit(DirectoryHandleLimit()) {
         reading.names = names;
         reading.followLinks = options.followLinks;
-        reading.allRealNames = options.sortByName;
+        reading.allRealNames = options.sortByName && !kNamesAreBytes;
         if (options.readAheadWorkers > 0) {
             readAhead = std::make_unique<ReadAhead>(options.readAheadWorkers);
             if (readAhead->Workers() == 0) readAhead.reset();
@@ -310,12 +310,18 @@ void Walk::Order(DirectoryRecord& record) const {
     if (!Ordered() || record.ordered) return;
     record.ordered = true;
     const EntryBatch& batch = record.batch;
+    std::vector<BatchEntry>& entries = record.batch.entries;
     const auto isDirectory = [](const BatchEntry& entry) { return (entry.attr & faDirectory) != 0; };
-    std::stable_sort(record.batch.entries.begin(), record.batch.entries.end(),
-                     [&](const BatchEntry& a, const BatchEntry& b) {
-                         if (options.directoriesFirst && isDirectory(a) != isDirectory(b)) return isDirectory(a);
-                         return options.sortByName && RealNameLess(batch.realNames, a, b);
-                     });
+    if (!options.sortByName) {
+        std::stable_partition(entries.begin(), entries.end(), isDirectory);
+        return;
+    }
+    // Names are unique within a directory: the order is total, no sort
+    // need be stable.
+    std::sort(entries.begin(), entries.end(), [&](const BatchEntry& a, const BatchEntry& b) {
+        if (options.directoriesFirst && isDirectory(a) != isDirectory(b)) return isDirectory(a);
+        return RealNameLess(batch, a, b);
+    });
 }
 
 // Makes the record's batch all of its directory, in the options' order, where
