@@ -100,11 +100,11 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
 }
 
 bool RealNameLess(const EntryBatch& batch, const BatchEntry& a, const BatchEntry& b) {
-    const SysString& names = batch.realNames;
     // Code units as numbers, as a byte-wise sort of the same names in UTF-8
     // orders them within the Basic Multilingual Plane.
-    return std::lexicographical_compare(names.begin() + a.realOffset, names.begin() + a.realOffset + a.realLength,
-                                        names.begin() + b.realOffset, names.begin() + b.realOffset + b.realLength,
+    const wchar_t* names = batch.realNames.data();
+    return std::lexicographical_compare(names + a.realOffset, names + a.realOffset + a.realLength,
+                                        names + b.realOffset, names + b.realOffset + b.realLength,
                                         [](wchar_t x, wchar_t y) { return static_cast<std::uint16_t>(x) < static_cast<std::uint16_t>(y); });
 }
 
