@@ -26,23 +26,14 @@ chain() {
   echo "$dir"
 }
 
-# best NAME COMMAND...: "NAME seconds peak-kB", the best of the runs after a
-# warm-up run.
-best() {
-  name=$1
-  shift
-  "$@" >/dev/null 2>&1
-  echo "$name $(bench_best_of "$runs" true /dev/null "$@")"
-}
-
 deep=$(chain 10000)
 memory=$(chain 8000)
 {
-  best tembrel-list-j1 "$list" --jobs 1 --format xml "$deep" "$work/chain-j1.xml"
-  best tembrel-list "$list" --format xml "$deep" "$work/chain-default.xml"
-  best minimal-walk "$walk" "$deep" "$work/chain-walk.txt"
-  best rss-8000-j1 "$list" --jobs 1 --format xml "$memory" "$work/chain8-j1.xml"
-  best rss-8000 "$list" --format xml "$memory" "$work/chain8-default.xml"
+  bench_warm_best tembrel-list-j1 "$list" --jobs 1 --format xml "$deep" "$work/chain-j1.xml"
+  bench_warm_best tembrel-list "$list" --format xml "$deep" "$work/chain-default.xml"
+  bench_warm_best minimal-walk "$walk" "$deep" "$work/chain-walk.txt"
+  bench_warm_best rss-8000-j1 "$list" --jobs 1 --format xml "$memory" "$work/chain8-j1.xml"
+  bench_warm_best rss-8000 "$list" --format xml "$memory" "$work/chain8-default.xml"
 } >"$work/chain-results"
 same=same
 cmp -s "$work/chain-j1.xml" "$work/chain-default.xml" || same=DIFFERENT

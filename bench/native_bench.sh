@@ -9,7 +9,10 @@
 #   bench_best_of RUNS BEFORE OUTPUT COMMAND...
 #                         runs COMMAND RUNS times, the command BEFORE before
 #                         each run, its standard output to OUTPUT, and prints
-#                         "seconds peak-kB", the best of the runs.
+#                         "seconds peak-kB", the best of the runs;
+#   bench_warm_best NAME COMMAND...
+#                         "NAME seconds peak-kB", the best of $runs runs
+#                         after a warm-up run, standard output discarded.
 bench_native_build() {
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target tembrel-list -j "$(nproc)" >/dev/null
@@ -45,4 +48,11 @@ bench_best_of() {
     if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
   done
   echo "$(awk "BEGIN { printf \"%.3f\", $best_ms / 1000 }") $best_kb"
+}
+
+bench_warm_best() {
+  name=$1
+  shift
+  "$@" >/dev/null 2>&1
+  echo "$name $(bench_best_of "$runs" true /dev/null "$@")"
 }

@@ -29,20 +29,12 @@ for i in range(1000000):
   touch "$flat.made"
 fi
 
-# best NAME COMMAND...: "NAME seconds peak-kB" after a warm-up run.
-best() {
-  name=$1
-  shift
-  "$@" >/dev/null 2>&1
-  echo "$name $(bench_best_of "$runs" true /dev/null "$@")"
-}
-
 {
-  best default "$list" --format xml "$tree_dir" "$work/options-default.xml"
-  best sort-name "$list" --format xml --sort name "$tree_dir" "$work/options-sort.xml"
-  best ignore "$list" --format xml --ignore 'images_raw*' --ignore '*.log' "$tree_dir" "$work/options-ignore.xml"
-  best flat-default "$list" --format xml "$flat" "$work/flat-default.xml"
-  best flat-sort-name "$list" --format xml --sort name "$flat" "$work/flat-sort.xml"
+  bench_warm_best default "$list" --format xml "$tree_dir" "$work/options-default.xml"
+  bench_warm_best sort-name "$list" --format xml --sort name "$tree_dir" "$work/options-sort.xml"
+  bench_warm_best ignore "$list" --format xml --ignore 'images_raw*' --ignore '*.log' "$tree_dir" "$work/options-ignore.xml"
+  bench_warm_best flat-default "$list" --format xml "$flat" "$work/flat-default.xml"
+  bench_warm_best flat-sort-name "$list" --format xml --sort name "$flat" "$work/flat-sort.xml"
 } >"$work/options-results"
 
 awk '
