@@ -131,6 +131,12 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             const std::string pattern = takeValue();
             if (pattern.empty()) throw UsageError("--ignore needs a pattern");
             options.walk.ignore.push_back(pattern);
+        } else if (name == "--sizes") {
+            noValue();
+            options.walk.sizes = true;
+        } else if (name == "--times") {
+            noValue();
+            options.walk.times = true;
         } else if (name == "--summary") {
             noValue();
             options.summary = true;

@@ -110,7 +110,8 @@ void ListingWriter::WriteSpaces(int n) {
     if (n > 0) block_.append(static_cast<std::size_t>(n), ' ');
 }
 
-void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules) {
+void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules,
+                              const std::string& extra, std::size_t at) {
     value_.clear();
     AppendListingName(value_, value, encoding_);
     if (rules & kAmpersand) SafeName(value_);
@@ -118,9 +119,65 @@ void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, u
         if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
     block_ += line.before;
     block_ += value_;
-    block_ += line.after;
+    if (extra.empty()) {
+        block_ += line.after;
+    } else {
+        block_.append(line.after, 0, at);
+        block_ += extra;
+        block_.append(line.after, at, std::string::npos);
+    }
     if (block_.size() >= kBlockBytes) Flush();
 }
+
+namespace {
+
+// Seconds since 1970 as ISO 8601 in UTC, to the second: the civil date from
+// the count of days (valid far beyond any file time, before 1970 too).
+std::string UtcTime(std::int64_t seconds) {
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const std::int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[128];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    return text;
+}
+
+std::string XmlAttributes(const EntryDetails& details) {
+    std::string text;
+    if (details.size) text += " size=\"" + std::to_string(details.bytes) + "\"";
+    if (details.time) text += " modified=\"" + UtcTime(details.modified) + "\"";
+    return text;
+}
+
+std::string TextComment(const EntryDetails& details) {
+    if (!details.size && !details.time) return {};
+    std::string text = " // ";
+    if (details.size) text += std::to_string(details.bytes) + " bytes";
+    if (details.size && details.time) text += ", ";
+    if (details.time) text += UtcTime(details.modified);
+    return text;
+}
+
+// Where the details go: after the value's closing quote in the XML form, at
+// the end of the line (before its CR LF) in the text form.
+constexpr std::size_t kAfterQuote = 1;
+std::size_t BeforeLineEnd(const LineFormat& line) { return line.after.size() - 2; }
+
+}  // namespace
 
 void XmlWriter::Header() { Write(texts_.xmlHeader); }
 
@@ -128,14 +185,14 @@ void XmlWriter::RootOpen(const AnsiString& rootLabel) {
     WriteLine(texts_.xmlDirectoryOpen, rootLabel, kAmpersand | kXmlMarkup);
 }
 
-void XmlWriter::DirectoryOpen(const AnsiString& name) {
-    WriteLine(texts_.xmlDirectoryOpen, name, kAmpersand | kXmlMarkup);
+void XmlWriter::DirectoryOpen(const AnsiString& name, const EntryDetails& details) {
+    WriteLine(texts_.xmlDirectoryOpen, name, kAmpersand | kXmlMarkup, XmlAttributes(details), kAfterQuote);
 }
 
 void XmlWriter::DirectoryClose() { Write(texts_.xmlDirectoryClose); }
 
-void XmlWriter::File(const AnsiString& name) {
-    WriteLine(texts_.xmlFile, name, kAmpersand | kXmlMarkup);
+void XmlWriter::File(const AnsiString& name, const EntryDetails& details) {
+    WriteLine(texts_.xmlFile, name, kAmpersand | kXmlMarkup, XmlAttributes(details), kAfterQuote);
 }
 
 void XmlWriter::RootClose() { Write(texts_.xmlDirectoryClose); }
@@ -146,9 +203,9 @@ void TextWriter::Header(const AnsiString& rootLabel) {
     WriteLine(texts_.textHeader, rootLabel, kOnlyControls);
 }
 
-void TextWriter::DirectoryOpen(int indent, const AnsiString& name) {
+void TextWriter::DirectoryOpen(int indent, const AnsiString& name, const EntryDetails& details) {
     WriteSpaces(indent);
-    WriteLine(texts_.textDirectoryOpen, name, kAmpersand);
+    WriteLine(texts_.textDirectoryOpen, name, kAmpersand, TextComment(details), BeforeLineEnd(texts_.textDirectoryOpen));
 }
 
 void TextWriter::DirectoryClose(int indent, const AnsiString& name) {
@@ -156,9 +213,9 @@ void TextWriter::DirectoryClose(int indent, const AnsiString& name) {
     WriteLine(texts_.textDirectoryClose, name, kAmpersand);
 }
 
-void TextWriter::File(int indent, const AnsiString& name) {
+void TextWriter::File(int indent, const AnsiString& name, const EntryDetails& details) {
     WriteSpaces(indent);
-    WriteLine(texts_.textFile, name, kAmpersand);
+    WriteLine(texts_.textFile, name, kAmpersand, TextComment(details), BeforeLineEnd(texts_.textFile));
 }
 
 void TextWriter::Footer(const AnsiString& rootLabel) {

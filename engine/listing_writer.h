@@ -31,6 +31,19 @@
 // The same texts in UTF-8 when the listing is asked for in UTF-8 (the command
 // line's --encoding utf-8); its XML declaration then says encoding="UTF-8".
 //
+// With sizes and times asked for (the command line's --sizes, --times), a
+// file's size in bytes and an entry's last-write time (ISO 8601, UTC, to the
+// second) follow its name: attributes in the XML form,
+//
+//   <папка value="docs" modified="2026-12-15T11:10:59Z">
+//   <файло value="notes.txt" size="1234" modified="2026-12-15T11:10:59Z">
+//
+// and in the text form a comment after the line, which no name can end
+// (a name holds no '/'):
+//
+//   Директория "docs": { // 2026-12-15T11:10:59Z
+//     файл "notes.txt" // 1234 bytes, 2026-12-15T11:10:59Z
+//
 // Names are made safe before they are written: '&' becomes '_' (SafeName);
 // each control character 0x01-0x1F becomes '_', so one entry stays one line;
 // in the XML form '<' and '"' become '_' too, so the document stays
@@ -39,8 +52,17 @@
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+// What is written of an entry besides its name; nothing by default.
+struct EntryDetails {
+    bool size = false;  // bytes is written (files)
+    bool time = false;  // modified is written
+    std::uint64_t bytes = 0;
+    std::int64_t modified = 0;  // seconds since 1970, UTC
+};
 
 // Replaces every '&' of the name with '_': the one character of a name the
 // listing changes, in both forms. The writers call the in-place form.
@@ -79,7 +101,9 @@ protected:
     enum ValueRules : unsigned { kOnlyControls = 0, kAmpersand = 1, kXmlMarkup = 2 };
     // Writes the line's text with the value in the listing's code page, the
     // characters the rules name replaced by '_'.
-    void WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules);
+    // extra, when given, goes into the line's text after the value at `at`.
+    void WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules, const std::string& extra = {},
+                   std::size_t at = 0);
     void Write(const std::string& text);
     void WriteSpaces(int n);
 
@@ -98,9 +122,9 @@ public:
     XmlWriter(std::FILE* stream, NameEncoding encoding) : ListingWriter(stream, encoding) {}
     void Header();
     void RootOpen(const AnsiString& rootLabel);
-    void DirectoryOpen(const AnsiString& name);
+    void DirectoryOpen(const AnsiString& name, const EntryDetails& details = {});
     void DirectoryClose();
-    void File(const AnsiString& name);
+    void File(const AnsiString& name, const EntryDetails& details = {});
     void RootClose();
     void Trailer();
 };
@@ -110,8 +134,8 @@ class TextWriter : public ListingWriter {
 public:
     TextWriter(std::FILE* stream, NameEncoding encoding) : ListingWriter(stream, encoding) {}
     void Header(const AnsiString& rootLabel);
-    void DirectoryOpen(int indent, const AnsiString& name);
+    void DirectoryOpen(int indent, const AnsiString& name, const EntryDetails& details = {});
     void DirectoryClose(int indent, const AnsiString& name);
-    void File(int indent, const AnsiString& name);
+    void File(int indent, const AnsiString& name, const EntryDetails& details = {});
     void Footer(const AnsiString& rootLabel);
 };

@@ -20,12 +20,18 @@ namespace {
 
 // The line kinds the walk writes, for either form: the XML form has no
 // indentation and its close line no name.
-void DirectoryOpen(XmlWriter& xml, int, const AnsiString& name) { xml.DirectoryOpen(name); }
-void DirectoryOpen(TextWriter& text, int n, const AnsiString& name) { text.DirectoryOpen(n, name); }
+void DirectoryOpen(XmlWriter& xml, int, const AnsiString& name, const EntryDetails& details) {
+    xml.DirectoryOpen(name, details);
+}
+void DirectoryOpen(TextWriter& text, int n, const AnsiString& name, const EntryDetails& details) {
+    text.DirectoryOpen(n, name, details);
+}
 void DirectoryClose(XmlWriter& xml, int, const AnsiString&) { xml.DirectoryClose(); }
 void DirectoryClose(TextWriter& text, int n, const AnsiString& name) { text.DirectoryClose(n, name); }
-void File(XmlWriter& xml, int, const AnsiString& name) { xml.File(name); }
-void File(TextWriter& text, int n, const AnsiString& name) { text.File(n, name); }
+void File(XmlWriter& xml, int, const AnsiString& name, const EntryDetails& details) { xml.File(name, details); }
+void File(TextWriter& text, int n, const AnsiString& name, const EntryDetails& details) {
+    text.File(n, name, details);
+}
 
 }  // namespace
 
@@ -56,7 +62,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     if (rec.IsDotOrDotDot()) {
         // Nothing to write, but the pump still runs for this entry.
     } else if (rec.Attr & faDirectory) {
-        DirectoryOpen(writer, n, rec.Name);
+        DirectoryOpen(writer, n, rec.Name, DetailsOf(rec, false));
         if (options_.statistics) ++options_.statistics->directoriesListed;
         std::string& path = displayPath_.str();
         const std::size_t parentLength = path.size();
@@ -78,12 +84,33 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
         path.resize(parentLength);
         DirectoryClose(writer, n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
-        File(writer, n, rec.Name);
+        File(writer, n, rec.Name, DetailsOf(rec, true));
         if (options_.statistics) ++options_.statistics->filesListed;
     }
 
     windowOps_.PumpMessages(displayPath_);
     return true;
+}
+
+// What the options ask to be written of the entry: its size (files) and
+// time, unless they could not be read, which is reported.
+EntryDetails DirectoryWalk::DetailsOf(const TSearchRec& rec, bool file) {
+    EntryDetails details;
+    if (!options_.sizes && !options_.times) return details;
+    if (rec.DetailsError != 0) {
+        incomplete_ = true;
+        UnreadableDirectory unreadable;
+        std::string path = displayPath_.str() + rec.Name.str();
+        unreadable.path = AnsiString(std::move(path));
+        unreadable.error = rec.DetailsError;
+        windowOps_.DirectoryUnreadable(unreadable);
+        return details;
+    }
+    details.size = options_.sizes && file;
+    details.time = options_.times;
+    details.bytes = rec.Size;
+    details.modified = rec.Modified;
+    return details;
 }
 
 void DirectoryWalk::Report(int error, const TSearchRec& rec) {

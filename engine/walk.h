@@ -38,6 +38,7 @@ public:
 private:
     template <class Writer>
     bool Step(Writer& writer, bool first, TSearchRec& rec, int n);
+    EntryDetails DetailsOf(const TSearchRec& rec, bool file);
     // Tells the caller that the directory being listed could not be read.
     void Report(int error, const TSearchRec& rec);
     AnsiString DisplayPath(std::size_t length) const;

@@ -112,7 +112,20 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
             entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
             entry.nameLength = static_cast<std::uint32_t>(length);
             batch.names.append(raw->d_name, length);
-            entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name, directory.options.followLinks);
+            if (directory.options.details) {
+                // One stat gives the kind as well: no second look at a link.
+                struct stat st;
+                if (fstatat(directory.fd, raw->d_name, &st, directory.options.followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+                    entry.attr = (S_ISDIR(st.st_mode) ? faDirectory : faArchive) | (raw->d_name[0] == '.' ? faHidden : 0);
+                    entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+                    entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+                } else {
+                    entry.detailsError = errno;
+                    entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name, directory.options.followLinks);
+                }
+            } else {
+                entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name, directory.options.followLinks);
+            }
             entry.dotOrDotDot = IsDotOrDotDot(raw->d_name);
             const bool subdirectory = (entry.attr & faDirectory) && !entry.dotOrDotDot;
             if (!subdirectory && !directory.options.allRealNames) continue;

@@ -45,6 +45,11 @@ struct BatchEntry {
     int attr = 0;                  // the system's attribute bits (faDirectory and the rest)
     bool dotOrDotDot = false;      // "." or "..", by the system's own name
     bool mayLeadBack = false;      // a directory that may be one open higher up (a link)
+    // With details asked for: the size in bytes and the last-write time in
+    // seconds since 1970 (UTC), or the error that kept them from being read.
+    int detailsError = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
 };
 
 // Entries read from one directory, their names kept together: a batch costs
@@ -86,6 +91,7 @@ struct ReadOptions {
     NameEncoding names = NameEncoding::kAnsi;  // the encoding names come in
     bool followLinks = true;   // POSIX: a symbolic link to a directory is one (Windows: always)
     bool allRealNames = false; // every entry's real name is kept, not only directories'
+    bool details = false;      // each entry's size and last-write time are read too
 };
 
 // Opens the directory for reading its entries: 0, or the system's error.

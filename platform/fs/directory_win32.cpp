@@ -52,6 +52,16 @@ int FindError() {
     return error != 0 ? static_cast<int>(error) : kFindNoMore;
 }
 
+// A file time (100 ns since 1601, UTC) in whole seconds since 1970, rounded
+// down as a truncated second is.
+std::int64_t SecondsSince1970(const FILETIME& time) {
+    const std::int64_t ticks =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+    constexpr std::int64_t kTicksPerSecond = 10000000, kSecondsFrom1601To1970 = 11644473600;
+    const std::int64_t seconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0 ? 1 : 0);
+    return seconds - kSecondsFrom1601To1970;
+}
+
 }  // namespace
 
 SysString RootPath(const SysPath& path) { return ExtendedPath(IncludeTrailingPathDelimiter(path).native()); }
@@ -81,6 +91,9 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
         const std::size_t length = std::wcslen(data.cFileName);
         BatchEntry& entry = batch.entries.emplace_back();
         entry.attr = static_cast<int>(data.dwFileAttributes);
+        // The details come with the enumeration, at no extra call.
+        entry.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        entry.modified = SecondsSince1970(data.ftLastWriteTime);
         entry.dotOrDotDot = std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0;
         if (directory.options.names == NameEncoding::kUtf8)
             AssignUtf8FromWide(converted, data.cFileName, length);

@@ -49,6 +49,9 @@ int ReadMatching(TSearchRec& rec) {
             if (!NeedsHandle(record, false)) walk.ReleaseHandle(record);
             rec.Name.str().assign(record.batch.names, entry.nameOffset, entry.nameLength);
             rec.Attr = entry.attr;
+            rec.Size = entry.size;
+            rec.Modified = entry.modified;
+            rec.DetailsError = entry.detailsError;
             return 0;
         }
         record.current = kNone;

@@ -11,6 +11,7 @@
 #include "platform/text/name_encoding.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ struct TSearchRec {
     // After FindFirst returned kFindLoop: how many directories down from the
     // walk's root the directory lies that this one leads back to (0: the root).
     int LoopDepth = 0;
+    // With the walk's details asked for: the entry's size in bytes (files),
+    // its last-write time in seconds since 1970 (UTC), or why they could
+    // not be read (DetailsError, the system's error code; 0 when read).
+    std::uint64_t Size = 0;
+    std::int64_t Modified = 0;
+    int DetailsError = 0;
 
     // True for the "." and ".." entries, decided on the system's own name (a
     // look-alike such as two fullwidth dots is an ordinary directory).
@@ -78,6 +85,8 @@ struct WalkOptions {
     bool sortByName = false;                 // each directory's entries by their real names' bytes or code units
     bool directoriesFirst = false;           // each directory's subdirectories before its files
     std::vector<std::string> ignore;         // entries whose whole name matches one of these (glob.h) are left out
+    bool sizes = false;                      // each file's size is read (TSearchRec::Size)
+    bool times = false;                      // each entry's last-write time is read (TSearchRec::Modified)
 };
 
 // Starts an enumeration of the directory at path, the root of a walk.

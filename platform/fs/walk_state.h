@@ -61,6 +61,7 @@ public:
         reading.names = names;
         reading.followLinks = options.followLinks;
         reading.allRealNames = options.sortByName && !kNamesAreBytes;
+        reading.details = options.sizes || options.times;
         if (options.readAheadWorkers > 0) {
             readAhead = std::make_unique<ReadAhead>(options.readAheadWorkers);
             if (readAhead->Workers() == 0) readAhead.reset();

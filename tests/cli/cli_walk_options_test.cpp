@@ -3,6 +3,7 @@
 // Windows for the same tree, and the same for every --jobs.
 #include "cli_test_support.h"
 #include "tests/support/listing_lines.h"
+#include "tests/support/file_times.h"
 #include "tests/support/listing_shape.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,47 @@ TEST_F(CliWalkOptions, SummaryCountsWhatTheListingHolds) {
         }
         EXPECT_EQ(c.line, std::to_string(directories) + " directories, " + std::to_string(files) + " files");
     }
+}
+
+// Sizes and times as the system holds them, the same on both systems for the
+// same tree: an empty file, one from before 1970, one from 2100, and a
+// directory's own time.
+TEST_F(CliWalkOptions, SizesAndTimesAreWrittenAsTheSystemHoldsThem) {
+    const TempTree tree = MakeTree({"a/f.txt"});
+    WriteFile(tree.Path("a/f.txt"), "hello");
+    WriteFile(tree.Path("empty.txt"), "");
+    WriteFile(tree.Path("old.txt"), "old");
+    WriteFile(tree.Path("z.txt"), std::string(70000, 'z'));
+    ASSERT_TRUE(SetModified(tree.Path("a/f.txt"), 1765797059));   // 2025-12-15T11:10:59Z
+    ASSERT_TRUE(SetModified(tree.Path("empty.txt"), 0));
+    ASSERT_TRUE(SetModified(tree.Path("old.txt"), -1));           // a second before 1970
+    ASSERT_TRUE(SetModified(tree.Path("z.txt"), 4102444800));    // 2100-01-01T00:00:00Z
+    ASSERT_TRUE(SetModified(tree.Path("a"), 1000000000));         // 2001-09-09T01:46:40Z
+    const std::string label = tree.Label().str();
+    const std::string xml = XmlHead(label) + W("<папка value=\"a\" modified=\"2001-09-09T01:46:40Z\">\r\n") +
+                            W("<файло value=\"f.txt\" size=\"5\" modified=\"2025-12-15T11:10:59Z\">\r\n</файло>\r\n") +
+                            XmlDirEnd() +
+                            W("<файло value=\"empty.txt\" size=\"0\" modified=\"1970-01-01T00:00:00Z\">\r\n</файло>\r\n") +
+                            W("<файло value=\"old.txt\" size=\"3\" modified=\"1969-12-31T23:59:59Z\">\r\n</файло>\r\n") +
+                            W("<файло value=\"z.txt\" size=\"70000\" modified=\"2100-01-01T00:00:00Z\">\r\n</файло>\r\n") +
+                            XmlTail();
+    const std::string text = TextHead(label) + W("  Директория \"a\": { // 2001-09-09T01:46:40Z\r\n") +
+                             W("    файл \"f.txt\" // 5 bytes, 2025-12-15T11:10:59Z\r\n") + W(End(2, "a").c_str()) +
+                             W("  файл \"empty.txt\" // 0 bytes, 1970-01-01T00:00:00Z\r\n") +
+                             W("  файл \"old.txt\" // 3 bytes, 1969-12-31T23:59:59Z\r\n") +
+                             W("  файл \"z.txt\" // 70000 bytes, 2100-01-01T00:00:00Z\r\n") + TextTail(label);
+    for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+        const CliResult asXml =
+            RunCli({jobs, "--sort", "name", "--sizes", "--times", "--format", "xml", Arg(tree.Root()), "-"});
+        EXPECT_EQ(asXml.exitCode, 0) << asXml.err;
+        EXPECT_EQ(asXml.out, xml) << jobs;
+        const CliResult asText = RunCli({jobs, "--sort", "name", "--times", "--sizes", Arg(tree.Root()), "-"});
+        EXPECT_EQ(asText.out, text) << jobs;
+    }
+    // Times alone: no size anywhere.
+    const CliResult timesOnly = RunCli({"--sort", "name", "--times", "--max-depth", "1", Arg(tree.Root()), "-"});
+    EXPECT_EQ(timesOnly.out.find("bytes"), std::string::npos) << timesOnly.out;
+    EXPECT_NE(timesOnly.out.find(W("файл \"z.txt\" // 2100-01-01T00:00:00Z\r\n")), std::string::npos) << timesOnly.out;
 }
 
 }  // namespace
