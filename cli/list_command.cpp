@@ -32,10 +32,12 @@ void Complain(const std::string& problem) { std::fprintf(stderr, "tembrel-list: 
 int RunListCommand(const CliOptions& options) {
     const SysPath directory = PathFromArgument(options.directory);
 
+    // JSON is always UTF-8: names, masks and patterns with it.
+    const NameEncoding encoding = options.format == kJsonFormat ? NameEncoding::kUtf8 : options.encoding;
     TStringList masks;
     if (options.defaultExcludes)
         for (const char* mask : kDefaultMasks) masks.Add(mask);
-    for (const std::string& mask : options.excludes) masks.Add(MaskFromArgument(mask, options.encoding));
+    for (const std::string& mask : options.excludes) masks.Add(MaskFromArgument(mask, encoding));
     const MasksInUse inUse(masks);
 
     WalkOptions walk = options.walk;
@@ -43,18 +45,18 @@ int RunListCommand(const CliOptions& options) {
     walk.readAheadWorkers = options.jobs - 1;
     WalkStatistics statistics;
     walk.statistics = &statistics;
-    for (std::string& pattern : walk.ignore) pattern = MaskFromArgument(pattern, options.encoding).str();
+    for (std::string& pattern : walk.ignore) pattern = MaskFromArgument(pattern, encoding).str();
     CatchStopSignals();
-    ConsoleOps ops(options.encoding);
+    ConsoleOps ops(encoding);
     ListingOutcome outcome;
     try {
         if (options.output == "-") {
             std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops, options.encoding,
+            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops, encoding,
                                          walk);
         } else {
             outcome = CreateList(directory, PathFromArgument(options.output), options.format, options.dirsOnly, ops,
-                                 options.encoding, walk);
+                                 encoding, walk);
         }
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));

@@ -17,7 +17,8 @@ bool SplitInlineValue(const std::string& arg, std::string& name, std::string& va
 ListingFormat FormatOf(const std::string& form) {
     if (form == "xml") return kXmlFormat;
     if (form == "text") return kTextFormat;
-    throw UsageError("--format takes xml or text, not \"" + form + "\"");
+    if (form == "json") return kJsonFormat;
+    throw UsageError("--format takes xml, text or json, not \"" + form + "\"");
 }
 
 NameEncoding EncodingOf(const std::string& encoding) {

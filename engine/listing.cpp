@@ -63,7 +63,12 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
     // The directory ends with a separator; the label is the path without it.
     const AnsiString directoryText = ListingText(directory, encoding);
     const AnsiString rootLabel = directoryText.SubString(1, directoryText.Length() - 1);
-    DirectoryWalk walk(stream, windowOps, directory, directoryText, encoding, walkOptions);
+    // The JSON form's report counts what the listing holds: the run counts
+    // when the caller does not.
+    WalkStatistics counted;
+    WalkOptions counting = walkOptions;
+    if (!counting.statistics) counting.statistics = &counted;
+    DirectoryWalk walk(stream, windowOps, directory, directoryText, encoding, counting);
     TSearchRec root;
     if (formIndex == kXmlFormat) {
         XmlWriter& xml = walk.Xml();
@@ -78,6 +83,24 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
         xml.RootClose();
         xml.Trailer();
         xml.Flush();
+    } else if (formIndex == kJsonFormat) {
+        JsonWriter& json = walk.Json();
+        json.Header(rootLabel);
+        StopRequested = false;
+        if (walk.JsonFirstEntry(root)) {
+            while (walk.JsonNextEntry(root)) {
+            }
+        }
+        FindClose(root);
+        JsonWriter::Report report;
+        report.directories = counting.statistics->directoriesListed;
+        report.files = counting.statistics->filesListed;
+        report.sizes = walkOptions.sizes;
+        report.bytes = counting.statistics->bytesListed;
+        report.stopped = StopRequested;
+        report.complete = !StopRequested && !walk.Incomplete();
+        json.Trailer(report);
+        json.Flush();
     } else {
         TextWriter& text = walk.Text();
         text.Header(rootLabel);
@@ -101,7 +124,7 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
     if (typed.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
-    if (formIndex != kXmlFormat && formIndex != kTextFormat) return ListingOutcome::kDone;
+    if (formIndex != kXmlFormat && formIndex != kTextFormat && formIndex != kJsonFormat) return ListingOutcome::kDone;
     ListingFile output = openOutput();
     const bool incomplete = WriteListing(directory, output.stream(), formIndex, encoding, walkOptions, windowOps);
     output.Finish();

@@ -129,10 +129,8 @@ void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, u
     if (block_.size() >= kBlockBytes) Flush();
 }
 
-namespace {
-
-// Seconds since 1970 as ISO 8601 in UTC, to the second: the civil date from
-// the count of days (valid far beyond any file time, before 1970 too).
+// The civil date from the count of days: valid far beyond any file time,
+// before 1970 too.
 std::string UtcTime(std::int64_t seconds) {
     std::int64_t days = seconds / 86400;
     std::int64_t rest = seconds % 86400;
@@ -155,6 +153,8 @@ std::string UtcTime(std::int64_t seconds) {
                   static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
     return text;
 }
+
+namespace {
 
 std::string XmlAttributes(const EntryDetails& details) {
     std::string text;

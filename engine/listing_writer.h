@@ -64,6 +64,9 @@ struct EntryDetails {
     std::int64_t modified = 0;  // seconds since 1970, UTC
 };
 
+// Seconds since 1970 as ISO 8601 in UTC, to the second: 2026-12-15T11:10:59Z.
+std::string UtcTime(std::int64_t seconds);
+
 // Replaces every '&' of the name with '_': the one character of a name the
 // listing changes, in both forms. The writers call the in-place form.
 void SafeName(std::string& name);

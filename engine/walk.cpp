@@ -10,6 +10,7 @@ DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysP
       windowOps_(windowOps),
       xml_(stream, encoding),
       text_(stream, encoding),
+      json_(stream),
       root_(root),
       encoding_(encoding),
       options_(options),
@@ -29,6 +30,11 @@ void DirectoryOpen(TextWriter& text, int n, const AnsiString& name, const EntryD
 void DirectoryClose(XmlWriter& xml, int, const AnsiString&) { xml.DirectoryClose(); }
 void DirectoryClose(TextWriter& text, int n, const AnsiString& name) { text.DirectoryClose(n, name); }
 void File(XmlWriter& xml, int, const AnsiString& name, const EntryDetails& details) { xml.File(name, details); }
+void DirectoryOpen(JsonWriter& json, int, const AnsiString& name, const EntryDetails& details) {
+    json.DirectoryOpen(name, details);
+}
+void DirectoryClose(JsonWriter& json, int, const AnsiString&) { json.DirectoryClose(); }
+void File(JsonWriter& json, int, const AnsiString& name, const EntryDetails& details) { json.File(name, details); }
 void File(TextWriter& text, int n, const AnsiString& name, const EntryDetails& details) {
     text.File(n, name, details);
 }
@@ -39,6 +45,8 @@ bool DirectoryWalk::XmlFirstEntry(TSearchRec& rec) { return Step(xml_, true, rec
 bool DirectoryWalk::XmlNextEntry(TSearchRec& rec) { return Step(xml_, false, rec, 0); }
 bool DirectoryWalk::TextFirstEntry(TSearchRec& rec, int n) { return Step(text_, true, rec, n); }
 bool DirectoryWalk::TextNextEntry(TSearchRec& rec, int n) { return Step(text_, false, rec, n); }
+bool DirectoryWalk::JsonFirstEntry(TSearchRec& rec) { return Step(json_, true, rec, 0); }
+bool DirectoryWalk::JsonNextEntry(TSearchRec& rec) { return Step(json_, false, rec, 0); }
 
 template <class Writer>
 bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
@@ -85,7 +93,10 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
         DirectoryClose(writer, n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
         File(writer, n, rec.Name, DetailsOf(rec, true));
-        if (options_.statistics) ++options_.statistics->filesListed;
+        if (options_.statistics) {
+            ++options_.statistics->filesListed;
+            options_.statistics->bytesListed += rec.Size;
+        }
     }
 
     windowOps_.PumpMessages(displayPath_);

@@ -3,6 +3,7 @@
 // at once, the message pump run after every entry. Memory is bounded by the
 // tree's depth (one search record per open directory and one display path)
 // and, with read-ahead, the read-ahead's fixed budget.
+#include "json_writer.h"
 #include "listing_writer.h"
 #include "window_ops.h"
 #include "platform/fs/find.h"
@@ -21,6 +22,7 @@ public:
 
     XmlWriter& Xml() { return xml_; }
     TextWriter& Text() { return text_; }
+    JsonWriter& Json() { return json_; }
 
     // The walk steps. Each lists the directory the walk is in (the root, or
     // the subdirectory a step has entered), reads one entry into rec (owned
@@ -31,6 +33,8 @@ public:
     bool XmlNextEntry(TSearchRec& rec);
     bool TextFirstEntry(TSearchRec& rec, int n);
     bool TextNextEntry(TSearchRec& rec, int n);
+    bool JsonFirstEntry(TSearchRec& rec);
+    bool JsonNextEntry(TSearchRec& rec);
 
     // Whether some directory could not be read (and was reported).
     bool Incomplete() const { return incomplete_; }
@@ -47,6 +51,7 @@ private:
     WindowOps& windowOps_;
     XmlWriter xml_;
     TextWriter text_;
+    JsonWriter json_;
     const SysPath& root_;
     const NameEncoding encoding_;
     const WalkOptions& options_;

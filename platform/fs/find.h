@@ -72,6 +72,7 @@ struct WalkStatistics {
     // Counted by the listing's walk (engine/walk.cpp): what the listing holds.
     std::size_t directoriesListed = 0;     // below the root
     std::size_t filesListed = 0;
+    std::uint64_t bytesListed = 0;         // the files' sizes, when sizes are read
 };
 
 // How a walk goes, beyond the description's own walk (every default is
