@@ -13,6 +13,15 @@ bool AppendJsonString(std::string& out, const std::string& text) {
     bool valid = true;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t at = 0; at < text.size();) {
+        // Plain ASCII, the most of most names, goes in runs.
+        std::size_t run = at;
+        while (run < text.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F && bytes[run] != '"' && bytes[run] != '\\')
+            ++run;
+        if (run > at) {
+            out.append(text, at, run - at);
+            at = run;
+            continue;
+        }
         char32_t c = 0;
         const std::size_t length = DecodeUtf8(bytes + at, text.size() - at, &c);
         if (length == 0) {

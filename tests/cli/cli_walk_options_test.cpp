@@ -148,6 +148,24 @@ TEST_F(CliWalkOptions, SizesAndTimesAreWrittenAsTheSystemHoldsThem) {
         const CliResult asText = RunCli({jobs, "--sort", "name", "--times", "--sizes", Arg(tree.Root()), "-"});
         EXPECT_EQ(asText.out, text) << jobs;
     }
+    // JSON: the same values, UTF-8 names, the root as given.
+    std::string root;
+    for (const char c : label) {
+        if (c == '\\' || c == '"') root += '\\';
+        root += c;
+    }
+    const CliResult asJson = RunCli({"--sort", "name", "--sizes", "--times", "--format", "json", Arg(tree.Root()), "-"});
+    EXPECT_EQ(asJson.exitCode, 0) << asJson.err;
+    EXPECT_EQ(asJson.out,
+              "{\"directory\": \"" + root + "\", \"contents\": [\n"
+              "{\"type\": \"directory\", \"name\": \"a\", \"modified\": \"2001-09-09T01:46:40Z\", \"contents\": [\n"
+              "{\"type\": \"file\", \"name\": \"f.txt\", \"size\": 5, \"modified\": \"2025-12-15T11:10:59Z\"}\n"
+              "]},\n"
+              "{\"type\": \"file\", \"name\": \"empty.txt\", \"size\": 0, \"modified\": \"1970-01-01T00:00:00Z\"},\n"
+              "{\"type\": \"file\", \"name\": \"old.txt\", \"size\": 3, \"modified\": \"1969-12-31T23:59:59Z\"},\n"
+              "{\"type\": \"file\", \"name\": \"z.txt\", \"size\": 70000, \"modified\": \"2100-01-01T00:00:00Z\"}\n"
+              "],\n"
+              "\"report\": {\"directories\": 1, \"files\": 4, \"bytes\": 70008, \"complete\": true}}\n");
     // Times alone: no size anywhere.
     const CliResult timesOnly = RunCli({"--sort", "name", "--times", "--max-depth", "1", Arg(tree.Root()), "-"});
     EXPECT_EQ(timesOnly.out.find("bytes"), std::string::npos) << timesOnly.out;
