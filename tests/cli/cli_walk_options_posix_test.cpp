@@ -2,13 +2,16 @@
 // Linux does not follow unless asked, and a file system mounted inside the
 // tree.
 #include "cli_test_support.h"
+#include "process.h"
 #include "tests/support/listing_lines.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +78,42 @@ TEST_F(CliDevices, OneFileSystemListsButDoesNotEnterAnotherDevice) {
                                 TextTail(label));
     }
     umount(tree.Path("mnt").c_str());
+}
+
+using CliDetails = CliTest;
+
+// Sizes past 4 GiB (a sparse file), and entries whose details cannot be
+// read: their lines stay, without the values, and each is named on stderr
+// with exit status 3. A directory that can be read but not searched gives
+// its names but not their details; root is not kept out, so root runs the
+// lister as another user.
+TEST_F(CliDetails, LargeSizesAndDetailsThatCannotBeRead) {
+    const TempTree tree = MakeTree({"big.bin", "shut/inner.txt"});
+    ASSERT_EQ(truncate(tree.Path("big.bin").c_str(), 5LL << 30), 0);
+    const CliResult big = RunCli({"--sizes", "--format", "xml", "--max-depth", "1", Arg(tree.Root()), "-"});
+    EXPECT_NE(big.out.find("size=\"5368709120\""), std::string::npos) << big.out;
+
+    ASSERT_EQ(chmod(tree.Path("shut").c_str(), 0444), 0);
+    std::vector<std::string> args;
+    std::string program = TEMBREL_LIST_PROGRAM;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+        ASSERT_EQ(chmod(tree.Dir().c_str(), 0755), 0);
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", TEMBREL_LIST_PROGRAM};
+        program = "/usr/bin/setpriv";
+    }
+    for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+        std::vector<std::string> all = args;
+        for (const char* arg : {jobs, "--sizes", "--times", "--sort", "name", "--format", "xml"}) all.push_back(arg);
+        all.push_back(Arg(tree.Root()));
+        all.push_back("-");
+        const SysPath out = scratch.Path("out"), err = scratch.Path("err");
+        EXPECT_EQ(RunProgram(program, all, out, err), 3) << ReadFile(err);
+        const std::string listing = ReadFile(out);
+        EXPECT_NE(listing.find(XmlFile("inner.txt")), std::string::npos) << listing;
+        EXPECT_NE(ReadFile(err).find("shut/inner.txt\": Permission denied"), std::string::npos) << ReadFile(err);
+    }
+    chmod(tree.Path("shut").c_str(), 0755);
 }
 
 }  // namespace

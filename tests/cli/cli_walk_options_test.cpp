@@ -51,6 +51,12 @@ TEST_F(CliWalkOptions, OrderDepthAndIgnoreGiveTheSameBytesOnEverySystem) {
           Dir(2, "node_modules"), File(4, "x.js"), End(2, "node_modules"), Dir(2, "Я"), Dir(4, "g"), End(4, "g"),
           File(4, "f.txt"), End(2, "Я"), File(2, "B.txt"), File(2, "Thumbs.db"), File(2, "e.txt"),
           File(2, "ж.txt")}},
+        // Down to the deepest file: all of it.
+        {{"--sort", "name", "--max-depth", "3"},
+         {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"),
+          File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
+          End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
+          File(2, "ж.txt")}},
         {{"--sort", "name", "--max-depth", "1"},
          {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"),
           End(2, "node_modules"), Dir(2, "Я"), End(2, "Я"), File(2, "ж.txt")}},
