@@ -113,6 +113,18 @@ TEST_F(CliDetails, LargeSizesAndDetailsThatCannotBeRead) {
         EXPECT_NE(listing.find(XmlFile("inner.txt")), std::string::npos) << listing;
         EXPECT_NE(ReadFile(err).find("shut/inner.txt\": Permission denied"), std::string::npos) << ReadFile(err);
     }
+    // The JSON form says the listing is incomplete, and still parses.
+    if (std::system("test -x /usr/bin/python3") == 0) {
+        std::vector<std::string> json = args;
+        for (const char* arg : {"--sizes", "--format", "json"}) json.push_back(arg);
+        json.push_back(Arg(tree.Root()));
+        json.push_back("-");
+        EXPECT_EQ(RunProgram(program, json, scratch.Path("out.json"), scratch.Path("err")), 3) << ReadFile(scratch.Path("err"));
+        const std::string check = "/usr/bin/python3 -c \"import json, sys; r = json.load(open(sys.argv[1]))['report']; "
+                                  "sys.exit(0 if r['complete'] is False and 'stopped' not in r else 1)\" '" +
+                                  scratch.Path("out.json").string() + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << ReadFile(scratch.Path("out.json"));
+    }
     chmod(tree.Path("shut").c_str(), 0755);
 }
 
