@@ -146,9 +146,12 @@ TEST_F(ReadAheadErrors, DirectoryThatVanishesIsListedAsItWasRead) {
         CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers));
         const std::string ahead = ReadFile(output);
         // Deleted before a worker came to it, it is reported and listed
-        // empty; deleted after it was opened, it reads as empty.
+        // empty; deleted after it was opened, it reads as empty; deleted
+        // between a worker's reads of it (the system then says it is gone),
+        // it holds what was read and is reported, as any directory whose
+        // read fails part way.
         if (ops.unreadable.empty()) EXPECT_TRUE(ahead == intact || ahead == alone) << workers << " workers\n" << ahead;
-        else EXPECT_EQ(ahead, alone) << workers << " workers";
+        else EXPECT_TRUE(ahead == alone || ahead == intact) << workers << " workers\n" << ahead;
         ops.onPump = nullptr;
     }
 }
