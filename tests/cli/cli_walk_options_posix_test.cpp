@@ -88,12 +88,13 @@ using CliDetails = CliTest;
 // its names but not their details; root is not kept out, so root runs the
 // lister as another user.
 TEST_F(CliDetails, LargeSizesAndDetailsThatCannotBeRead) {
-    const TempTree tree = MakeTree({"big.bin", "shut/inner.txt"});
+    const TempTree tree = MakeTree({"big.bin", "shut/inner.txt", "locked/"});
     ASSERT_EQ(truncate(tree.Path("big.bin").c_str(), 5LL << 30), 0);
     const CliResult big = RunCli({"--sizes", "--format", "xml", "--max-depth", "1", Arg(tree.Root()), "-"});
     EXPECT_NE(big.out.find("size=\"5368709120\""), std::string::npos) << big.out;
 
     ASSERT_EQ(chmod(tree.Path("shut").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
     std::vector<std::string> args;
     std::string program = TEMBREL_LIST_PROGRAM;
     if (geteuid() == 0) {
@@ -113,7 +114,8 @@ TEST_F(CliDetails, LargeSizesAndDetailsThatCannotBeRead) {
         EXPECT_NE(listing.find(XmlFile("inner.txt")), std::string::npos) << listing;
         EXPECT_NE(ReadFile(err).find("shut/inner.txt\": Permission denied"), std::string::npos) << ReadFile(err);
     }
-    // The JSON form says the listing is incomplete, and still parses.
+    // The JSON form says the listing is incomplete, and still parses: a
+    // directory that cannot be read, and details that cannot be.
     if (std::system("test -x /usr/bin/python3") == 0) {
         std::vector<std::string> json = args;
         for (const char* arg : {"--sizes", "--format", "json"}) json.push_back(arg);
@@ -126,6 +128,7 @@ TEST_F(CliDetails, LargeSizesAndDetailsThatCannotBeRead) {
         EXPECT_EQ(std::system(check.c_str()), 0) << ReadFile(scratch.Path("out.json"));
     }
     chmod(tree.Path("shut").c_str(), 0755);
+    chmod(tree.Path("locked").c_str(), 0755);
 }
 
 }  // namespace
