@@ -46,6 +46,13 @@ TEST_F(CliWalkOptions, OrderDepthAndIgnoreGiveTheSameBytesOnEverySystem) {
           File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
           End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
           File(2, "ж.txt")}},
+        // Accepted everywhere; on this tree (no links, one device) they
+        // change nothing.
+        {{"--sort", "name", "-L", "-x"},
+         {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"),
+          File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
+          End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
+          File(2, "ж.txt")}},
         {{"--sort=name", "--dirs-first"},
          {Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"), File(4, "z.txt"), End(2, "a"),
           Dir(2, "node_modules"), File(4, "x.js"), End(2, "node_modules"), Dir(2, "Я"), Dir(4, "g"), End(4, "g"),
