@@ -60,14 +60,16 @@ rlim_t RaiseDescriptorLimit() {
     return limit;
 }
 
-// Unless links are followed, a link is a file whatever it leads to.
-int AttrOf(int dirFd, unsigned char type, const char* name, bool followLinks) {
-    bool isDirectory = type == DT_DIR;
-    if ((type == DT_LNK && followLinks) || type == DT_UNKNOWN) {
-        struct stat st;
-        isDirectory =
-            fstatat(dirFd, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    }
+// Whether the entry is a directory, from the type the system reports: only
+// links (when followed) and entries of unknown type cost a stat. Unless
+// links are followed, a link is a file whatever it leads to.
+bool IsDirectory(int dirFd, unsigned char type, const char* name, bool followLinks) {
+    if ((type != DT_LNK || !followLinks) && type != DT_UNKNOWN) return type == DT_DIR;
+    struct stat st;
+    return fstatat(dirFd, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+int AttrOf(bool isDirectory, const char* name) {
     int attr = isDirectory ? faDirectory : faArchive;
     if (name[0] == '.') attr |= faHidden;  // as the Windows side reports dot-files
     return attr;
@@ -112,19 +114,18 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
             entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
             entry.nameLength = static_cast<std::uint32_t>(length);
             batch.names.append(raw->d_name, length);
-            if (directory.options.details) {
-                // One stat gives the kind as well: no second look at a link.
-                struct stat st;
-                if (fstatat(directory.fd, raw->d_name, &st, directory.options.followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
-                    entry.attr = (S_ISDIR(st.st_mode) ? faDirectory : faArchive) | (raw->d_name[0] == '.' ? faHidden : 0);
-                    entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-                    entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-                } else {
-                    entry.detailsError = errno;
-                    entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name, directory.options.followLinks);
-                }
+            const bool followLinks = directory.options.followLinks;
+            struct stat st;
+            if (!directory.options.details) {
+                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks), raw->d_name);
+            } else if (fstatat(directory.fd, raw->d_name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+                // The one stat gives the kind as well: no second look at a link.
+                entry.attr = AttrOf(S_ISDIR(st.st_mode), raw->d_name);
+                entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+                entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
             } else {
-                entry.attr = AttrOf(directory.fd, raw->d_type, raw->d_name, directory.options.followLinks);
+                entry.detailsError = errno;
+                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks), raw->d_name);
             }
             entry.dotOrDotDot = IsDotOrDotDot(raw->d_name);
             const bool subdirectory = (entry.attr & faDirectory) && !entry.dotOrDotDot;

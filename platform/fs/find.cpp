@@ -77,22 +77,7 @@ int ReadMatching(TSearchRec& rec) {
 int StartEnumeration(const std::shared_ptr<Walk>& walk, std::unique_ptr<DirectoryRecord> record, int attr,
                      TSearchRec& rec) {
     rec.FindHandle = std::make_unique<FindState>(walk, std::move(record), attr);
-    DirectoryRecord& listed = *rec.FindHandle->record;
-    if (walk->readAhead) {
-        // Its requests are now for a directory the walk is in.
-        for (std::size_t i = listed.firstChild; i < listed.children.size(); ++i) {
-            DirectoryRecord& child = *listed.children[i];
-            const ReadAheadOrder order{-child.depth, ++walk->sequence, 0};
-            if (child.inFrontier) {
-                walk->ahead.erase(child.order);
-                walk->ahead.emplace(order, &child);
-            }
-            child.order = order;
-            walk->readAhead->Reorder(child, order);
-        }
-    }
-    walk->AddToFrontier(listed);
-    walk->SubmitAhead();
+    walk->StartListing(*rec.FindHandle->record);
     const int result = ReadMatching(rec);
     if (result != 0) FindClose(rec);
     return result;

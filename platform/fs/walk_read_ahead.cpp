@@ -130,6 +130,24 @@ void Walk::SubmitAhead() {
     readAhead->Submit(round);
 }
 
+void Walk::StartListing(DirectoryRecord& record) {
+    if (readAhead) {
+        // Its requests are now for a directory the walk is in.
+        for (std::size_t i = record.firstChild; i < record.children.size(); ++i) {
+            DirectoryRecord& child = *record.children[i];
+            const ReadAheadOrder order{-child.depth, ++sequence, 0};
+            if (child.inFrontier) {
+                ahead.erase(child.order);
+                ahead.emplace(order, &child);
+            }
+            child.order = order;
+            readAhead->Reorder(child, order);
+        }
+    }
+    AddToFrontier(record);
+    SubmitAhead();
+}
+
 // Lets go of a request the walk will not enter: its own requests first (they
 // may be opened relative to it), then itself, waiting if it is being read.
 void Walk::Drop(std::unique_ptr<DirectoryRecord> record) {

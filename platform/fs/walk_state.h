@@ -105,6 +105,9 @@ public:
     bool NoteRequestRead(DirectoryRecord& record);
     void NoteRead(DirectoryRecord& record);
     void SubmitAhead();
+    // The walk has entered record (now on its stack): what it holds is
+    // submitted, its own requests first.
+    void StartListing(DirectoryRecord& record);
     void Drop(std::unique_ptr<DirectoryRecord> record);
     void DropChildren(DirectoryRecord& record, std::size_t before);
     std::unique_ptr<DirectoryRecord> Claim(DirectoryRecord& parent, std::size_t index);

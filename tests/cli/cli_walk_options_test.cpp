@@ -40,19 +40,18 @@ using CliWalkOptions = CliTest;
 
 TEST_F(CliWalkOptions, OrderDepthAndIgnoreGiveTheSameBytesOnEverySystem) {
     const TempTree tree = MakeOptionsTree();
+    const std::vector<std::string> sorted = {
+        File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"),
+        File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
+        End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
+        File(2, "ж.txt")};
     const OptionsCase cases[] = {
         {{"--sort", "name"},
-         {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"),
-          File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
-          End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
-          File(2, "ж.txt")}},
+         sorted},
         // Accepted everywhere; on this tree (no links, one device) they
         // change nothing.
         {{"--sort", "name", "-L", "-x"},
-         {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"),
-          File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
-          End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
-          File(2, "ж.txt")}},
+         sorted},
         {{"--sort=name", "--dirs-first"},
          {Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"), File(4, "z.txt"), End(2, "a"),
           Dir(2, "node_modules"), File(4, "x.js"), End(2, "node_modules"), Dir(2, "Я"), Dir(4, "g"), End(4, "g"),
@@ -60,10 +59,7 @@ TEST_F(CliWalkOptions, OrderDepthAndIgnoreGiveTheSameBytesOnEverySystem) {
           File(2, "ж.txt")}},
         // Down to the deepest file: all of it.
         {{"--sort", "name", "--max-depth", "3"},
-         {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), Dir(4, "y"), File(6, "deep.txt"), End(4, "y"),
-          File(4, "z.txt"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"), File(4, "x.js"),
-          End(2, "node_modules"), Dir(2, "Я"), File(4, "f.txt"), Dir(4, "g"), End(4, "g"), End(2, "Я"),
-          File(2, "ж.txt")}},
+         sorted},
         {{"--sort", "name", "--max-depth", "1"},
          {File(2, "B.txt"), File(2, "Thumbs.db"), Dir(2, "a"), End(2, "a"), File(2, "e.txt"), Dir(2, "node_modules"),
           End(2, "node_modules"), Dir(2, "Я"), End(2, "Я"), File(2, "ж.txt")}},
