@@ -32,8 +32,9 @@ void Complain(const std::string& problem) { std::fprintf(stderr, "tembrel-list: 
 int RunListCommand(const CliOptions& options) {
     const SysPath directory = PathFromArgument(options.directory);
 
-    // JSON is always UTF-8: names, masks and patterns with it.
-    const NameEncoding encoding = options.format == kJsonFormat ? NameEncoding::kUtf8 : options.encoding;
+    // JSON and HTML are always UTF-8: names, masks and patterns with them.
+    const NameEncoding encoding =
+        options.format == kJsonFormat || options.format == kHtmlFormat ? NameEncoding::kUtf8 : options.encoding;
     TStringList masks;
     if (options.defaultExcludes)
         for (const char* mask : kDefaultMasks) masks.Add(mask);

@@ -18,7 +18,8 @@ ListingFormat FormatOf(const std::string& form) {
     if (form == "xml") return kXmlFormat;
     if (form == "text") return kTextFormat;
     if (form == "json") return kJsonFormat;
-    throw UsageError("--format takes xml, text or json, not \"" + form + "\"");
+    if (form == "html") return kHtmlFormat;
+    throw UsageError("--format takes xml, text, json or html, not \"" + form + "\"");
 }
 
 NameEncoding EncodingOf(const std::string& encoding) {

@@ -5,6 +5,8 @@
 #include "platform/fs/find.h"
 #include "platform/fs/listing_names.h"
 
+#include <cstdint>
+#include <ctime>
 #include <exception>
 #include <functional>
 
@@ -101,6 +103,19 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
         report.complete = !StopRequested && !walk.Incomplete();
         json.Trailer(report);
         json.Flush();
+    } else if (formIndex == kHtmlFormat) {
+        HtmlWriter& html = walk.Html();
+        html.Header(rootLabel, static_cast<std::int64_t>(std::time(nullptr)), walkOptions.sizes, walkOptions.times);
+        StopRequested = false;
+        if (walk.HtmlFirstEntry(root)) {
+            while (walk.HtmlNextEntry(root)) {
+            }
+        }
+        FindClose(root);
+        html.Trailer(StopRequested      ? HtmlWriter::Ending::kStopped
+                     : walk.Incomplete() ? HtmlWriter::Ending::kIncomplete
+                                         : HtmlWriter::Ending::kComplete);
+        html.Flush();
     } else {
         TextWriter& text = walk.Text();
         text.Header(rootLabel);
@@ -124,7 +139,8 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
     if (typed.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
-    if (formIndex != kXmlFormat && formIndex != kTextFormat && formIndex != kJsonFormat) return ListingOutcome::kDone;
+    if (formIndex != kXmlFormat && formIndex != kTextFormat && formIndex != kJsonFormat && formIndex != kHtmlFormat)
+        return ListingOutcome::kDone;
     ListingFile output = openOutput();
     const bool incomplete = WriteListing(directory, output.stream(), formIndex, encoding, walkOptions, windowOps);
     output.Finish();

@@ -40,9 +40,10 @@ private:
 
 // The two forms of a listing, by the index the main window's radio group
 // gives them; CreateList takes that index as it is, and any index but these
-// writes nothing. The JSON form (json_writer.h) is the command line's only:
-// its value lies far past any index the radio group could give.
-enum ListingFormat : int { kXmlFormat = 0, kTextFormat = 1, kJsonFormat = 1000 };
+// writes nothing. The JSON and HTML forms (json_writer.h, html_writer.h) are
+// the command line's only: their values lie far past any index the radio
+// group could give.
+enum ListingFormat : int { kXmlFormat = 0, kTextFormat = 1, kJsonFormat = 1000, kHtmlFormat = 1001 };
 
 // How a run ended, for a caller that wants to tell its user.
 enum class ListingOutcome {

@@ -1,6 +1,7 @@
 #include "walk.h"
 
 #include "exclusion.h"
+#include "unreadable_reason.h"
 #include "listing.h"
 #include "platform/fs/listing_names.h"
 
@@ -11,6 +12,7 @@ DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysP
       xml_(stream, encoding),
       text_(stream, encoding),
       json_(stream),
+      html_(stream),
       root_(root),
       encoding_(encoding),
       options_(options),
@@ -38,6 +40,18 @@ void File(JsonWriter& json, int, const AnsiString& name, const EntryDetails& det
 void File(TextWriter& text, int n, const AnsiString& name, const EntryDetails& details) {
     text.File(n, name, details);
 }
+void DirectoryOpen(HtmlWriter& html, int, const AnsiString& name, const EntryDetails& details) {
+    html.DirectoryOpen(name, details);
+}
+void DirectoryClose(HtmlWriter& html, int, const AnsiString&) { html.DirectoryClose(); }
+void File(HtmlWriter& html, int, const AnsiString& name, const EntryDetails& details) { html.File(name, details); }
+
+// What could not be read is told to the caller; the page names it too.
+template <class Writer>
+void Problem(Writer&, const UnreadableDirectory&) {}
+void Problem(HtmlWriter& html, const UnreadableDirectory& unreadable) {
+    html.Problem(unreadable.path, UnreadableReason(unreadable));
+}
 
 }  // namespace
 
@@ -47,6 +61,8 @@ bool DirectoryWalk::TextFirstEntry(TSearchRec& rec, int n) { return Step(text_, 
 bool DirectoryWalk::TextNextEntry(TSearchRec& rec, int n) { return Step(text_, false, rec, n); }
 bool DirectoryWalk::JsonFirstEntry(TSearchRec& rec) { return Step(json_, true, rec, 0); }
 bool DirectoryWalk::JsonNextEntry(TSearchRec& rec) { return Step(json_, false, rec, 0); }
+bool DirectoryWalk::HtmlFirstEntry(TSearchRec& rec) { return Step(html_, true, rec, 0); }
+bool DirectoryWalk::HtmlNextEntry(TSearchRec& rec) { return Step(html_, false, rec, 0); }
 
 template <class Writer>
 bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
@@ -63,14 +79,14 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
                           ? kFindTooDeep
                           : FindFirst(*enclosing_, faAnyFile, rec);
     if (found != 0) {
-        if (found != kFindNoMore) Report(found, rec);
+        if (found != kFindNoMore) Report(writer, found, rec);
         return false;
     }
 
     if (rec.IsDotOrDotDot()) {
         // Nothing to write, but the pump still runs for this entry.
     } else if (rec.Attr & faDirectory) {
-        DirectoryOpen(writer, n, rec.Name, DetailsOf(rec, false));
+        DirectoryOpen(writer, n, rec.Name, DetailsOf(writer, rec, false));
         if (options_.statistics) ++options_.statistics->directoriesListed;
         std::string& path = displayPath_.str();
         const std::size_t parentLength = path.size();
@@ -92,7 +108,7 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
         path.resize(parentLength);
         DirectoryClose(writer, n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
-        File(writer, n, rec.Name, DetailsOf(rec, true));
+        File(writer, n, rec.Name, DetailsOf(writer, rec, true));
         if (options_.statistics) {
             ++options_.statistics->filesListed;
             options_.statistics->bytesListed += rec.Size;
@@ -105,7 +121,8 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
 
 // What the options ask to be written of the entry: its size (files) and
 // time, unless they could not be read, which is reported.
-EntryDetails DirectoryWalk::DetailsOf(const TSearchRec& rec, bool file) {
+template <class Writer>
+EntryDetails DirectoryWalk::DetailsOf(Writer& writer, const TSearchRec& rec, bool file) {
     EntryDetails details;
     if (!options_.sizes && !options_.times) return details;
     if (rec.DetailsError != 0) {
@@ -115,6 +132,7 @@ EntryDetails DirectoryWalk::DetailsOf(const TSearchRec& rec, bool file) {
         unreadable.path = AnsiString(std::move(path));
         unreadable.error = rec.DetailsError;
         windowOps_.DirectoryUnreadable(unreadable);
+        Problem(writer, unreadable);
         return details;
     }
     details.size = options_.sizes && file;
@@ -124,13 +142,15 @@ EntryDetails DirectoryWalk::DetailsOf(const TSearchRec& rec, bool file) {
     return details;
 }
 
-void DirectoryWalk::Report(int error, const TSearchRec& rec) {
+template <class Writer>
+void DirectoryWalk::Report(Writer& writer, int error, const TSearchRec& rec) {
     incomplete_ = true;
     UnreadableDirectory unreadable;
     unreadable.path = DisplayPath(displayPath_.str().size());
     unreadable.error = error;
     if (error == kFindLoop) unreadable.loopTarget = DisplayPath(levelEnds_.at(static_cast<std::size_t>(rec.LoopDepth)));
     windowOps_.DirectoryUnreadable(unreadable);
+    Problem(writer, unreadable);
 }
 
 // The first length bytes of the display path, less the separator that ends

@@ -3,6 +3,7 @@
 // at once, the message pump run after every entry. Memory is bounded by the
 // tree's depth (one search record per open directory and one display path)
 // and, with read-ahead, the read-ahead's fixed budget.
+#include "html_writer.h"
 #include "json_writer.h"
 #include "listing_writer.h"
 #include "window_ops.h"
@@ -23,6 +24,7 @@ public:
     XmlWriter& Xml() { return xml_; }
     TextWriter& Text() { return text_; }
     JsonWriter& Json() { return json_; }
+    HtmlWriter& Html() { return html_; }
 
     // The walk steps. Each lists the directory the walk is in (the root, or
     // the subdirectory a step has entered), reads one entry into rec (owned
@@ -35,6 +37,8 @@ public:
     bool TextNextEntry(TSearchRec& rec, int n);
     bool JsonFirstEntry(TSearchRec& rec);
     bool JsonNextEntry(TSearchRec& rec);
+    bool HtmlFirstEntry(TSearchRec& rec);
+    bool HtmlNextEntry(TSearchRec& rec);
 
     // Whether some directory could not be read (and was reported).
     bool Incomplete() const { return incomplete_; }
@@ -42,9 +46,11 @@ public:
 private:
     template <class Writer>
     bool Step(Writer& writer, bool first, TSearchRec& rec, int n);
-    EntryDetails DetailsOf(const TSearchRec& rec, bool file);
+    template <class Writer>
+    EntryDetails DetailsOf(Writer& writer, const TSearchRec& rec, bool file);
     // Tells the caller that the directory being listed could not be read.
-    void Report(int error, const TSearchRec& rec);
+    template <class Writer>
+    void Report(Writer& writer, int error, const TSearchRec& rec);
     AnsiString DisplayPath(std::size_t length) const;
 
     std::FILE* stream_;
@@ -52,6 +58,7 @@ private:
     XmlWriter xml_;
     TextWriter text_;
     JsonWriter json_;
+    HtmlWriter html_;
     const SysPath& root_;
     const NameEncoding encoding_;
     const WalkOptions& options_;

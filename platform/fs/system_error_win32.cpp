@@ -7,4 +7,11 @@
 
 std::string SystemErrorText(int error) { return AnsiFromWide(SystemMessage(error)).str(); }
 
+std::string SystemErrorTextUtf8(int error) {
+    const std::wstring message = SystemMessage(error);
+    std::string text;
+    AssignUtf8FromWide(text, message.data(), message.size());
+    return text;
+}
+
 OsError LastOsError() { return {errno, static_cast<int>(_doserrno)}; }

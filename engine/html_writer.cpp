@@ -1,0 +1,90 @@
+#include "html_writer.h"
+
+#include "listing_page.h"
+#include "platform/text/utf8.h"
+
+#include <cstddef>
+
+namespace {
+
+// Appends the text as page data: valid UTF-8 kept, anything else U+FFFD;
+// '<', '\\' and every control character (C0, DEL, C1) as \xHH.
+void AppendPageText(std::string& out, const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        // Plain ASCII, the most of most names, goes in runs.
+        std::size_t run = at;
+        while (run < text.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F && bytes[run] != '<' && bytes[run] != '\\')
+            ++run;
+        if (run > at) {
+            out.append(text, at, run - at);
+            at = run;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(bytes + at, text.size() - at, &c);
+        if (length == 0) {
+            AppendUtf8(out, 0xFFFD);
+            ++at;
+            continue;
+        }
+        if (c == '<' || c == '\\' || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            out += "\\x";
+            out += kHex[(c >> 4) & 0xF];
+            out += kHex[c & 0xF];
+        } else {
+            out.append(text, at, length);
+        }
+        at += length;
+    }
+}
+
+}  // namespace
+
+void HtmlWriter::Header(const AnsiString& directory, std::int64_t made, bool sizes, bool times) {
+    line_ = ListingPageHead();
+    line_ += "r";
+    AppendPageText(line_, directory.str());
+    line_ += "\nm" + UtcTime(made) + "\no";
+    if (sizes) line_ += 's';
+    if (times) line_ += 't';
+    line_ += '\n';
+    Write(line_);
+}
+
+void HtmlWriter::Entry(char kind, const AnsiString& name, const EntryDetails& details) {
+    line_ = kind;
+    AppendPageText(line_, name.str());
+    if (details.size) {
+        line_ += '\t';
+        line_ += std::to_string(details.bytes);
+    }
+    if (details.time) {
+        line_ += '\t';
+        line_ += std::to_string(details.modified);
+    }
+    line_ += '\n';
+    Write(line_);
+}
+
+void HtmlWriter::DirectoryOpen(const AnsiString& name, const EntryDetails& details) { Entry('d', name, details); }
+
+void HtmlWriter::DirectoryClose() { Write("u\n"); }
+
+void HtmlWriter::File(const AnsiString& name, const EntryDetails& details) { Entry('f', name, details); }
+
+void HtmlWriter::Problem(const AnsiString& path, const std::string& reason) {
+    line_ = "!";
+    AppendPageText(line_, path.str());
+    line_ += '\t';
+    AppendPageText(line_, reason);
+    line_ += '\n';
+    Write(line_);
+}
+
+void HtmlWriter::Trailer(Ending ending) {
+    line_ = ending == Ending::kComplete ? "ecomplete\n" : ending == Ending::kStopped ? "estopped\n" : "eincomplete\n";
+    line_ += ListingPageTail();
+    Write(line_);
+}

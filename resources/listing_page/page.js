@@ -1,0 +1,471 @@
+"use strict";
+// Shows the listing held by the data element (its lines are described in
+// engine/html_writer.h). Names only ever reach the page as text
+// (textContent), never as markup. The tree is kept in typed arrays indexed by
+// entry, in the data's order, so a directory's entries follow it:
+// end[i] is the index after its last one. Only the unfolded part has rows.
+(function () {
+  var CHUNK = 500;        // rows of one directory shown before "show more"
+  var MAX_HITS = 1000;    // found entries listed at once
+  var MAX_INDENT = 40;    // deeper levels are drawn at this indentation
+
+  var listing = document.getElementById("listing").textContent;
+
+  // ---- The data ----
+  var capacity = 1024;
+  var count = 0;
+  var names = [];
+  var isDir = new Uint8Array(capacity);
+  var parent = new Int32Array(capacity);
+  var end = new Int32Array(capacity);
+  var files = new Float64Array(capacity);   // directories: files below
+  var bytes = new Float64Array(capacity);   // files: size; directories: sum below; NaN when not known
+  var times = new Float64Array(capacity);   // NaN when not known
+  var problemsAt = new Map();               // directory -> reasons
+  var problems = [];                        // {path, reason, at}
+  var about = { directory: "", made: "", sizes: false, times: false, ending: "" };
+
+  function grow() {
+    capacity *= 2;
+    function more(old) { var a = new old.constructor(capacity); a.set(old); return a; }
+    isDir = more(isDir); parent = more(parent); end = more(end);
+    files = more(files); bytes = more(bytes); times = more(times);
+  }
+
+  function unescapeText(text) {
+    if (text.indexOf("\\") < 0) return text;
+    return text.replace(/\\x([0-9a-f]{2})/g, function (_, hex) { return String.fromCharCode(parseInt(hex, 16)); });
+  }
+
+  function add(name, dir, up) {
+    if (count === capacity) grow();
+    var i = count++;
+    names.push(name);
+    isDir[i] = dir ? 1 : 0;
+    parent[i] = up;
+    end[i] = i + 1;
+    files[i] = 0;
+    bytes[i] = dir ? 0 : NaN;
+    times[i] = NaN;
+    return i;
+  }
+
+  function parseListing() {
+    var stack = [add("", true, -1)];
+    var fields = false;
+    var at = 0;
+    while (at < listing.length) {
+      var eol = listing.indexOf("\n", at);
+      if (eol < 0) eol = listing.length;
+      var kind = listing.charCodeAt(at);
+      var top = stack[stack.length - 1];
+      if (kind === 102 /* f */ || kind === 100 /* d */) {
+        var tab = fields ? listing.indexOf("\t", at) : -1;
+        var nameEnd = tab >= 0 && tab < eol ? tab : eol;
+        var i = add(unescapeText(listing.slice(at + 1, nameEnd)), kind === 100, top);
+        if (nameEnd < eol) {
+          var values = listing.slice(nameEnd + 1, eol).split("\t");
+          var v = 0;
+          if (kind === 102 && about.sizes) bytes[i] = Number(values[v++]);
+          if (about.times && v < values.length) times[i] = Number(values[v]);
+        }
+        if (kind === 100) {
+          stack.push(i);
+        } else {
+          files[top] += 1;
+          if (bytes[i] === bytes[i]) bytes[top] += bytes[i];
+        }
+      } else if (kind === 117 /* u */) {
+        if (stack.length > 1) close(stack);
+      } else if (kind === 33 /* ! */) {
+        var line = listing.slice(at + 1, eol).split("\t");
+        var problem = { path: unescapeText(line[0]), reason: unescapeText(line[1] || ""), at: top };
+        problems.push(problem);
+        if (!problemsAt.has(top)) problemsAt.set(top, []);
+        problemsAt.get(top).push(problem.reason);
+      } else if (kind === 114 /* r */) {
+        about.directory = unescapeText(listing.slice(at + 1, eol));
+        names[0] = about.directory;
+      } else if (kind === 109 /* m */) {
+        about.made = listing.slice(at + 1, eol);
+      } else if (kind === 111 /* o */) {
+        var options = listing.slice(at + 1, eol);
+        about.sizes = options.indexOf("s") >= 0;
+        about.times = options.indexOf("t") >= 0;
+        fields = about.sizes || about.times;
+      } else if (kind === 101 /* e */) {
+        about.ending = listing.slice(at + 1, eol);
+      }
+      at = eol + 1;
+    }
+    // A file cut short still shows what it holds.
+    while (stack.length > 0) close(stack);
+  }
+
+  function close(stack) {
+    var d = stack.pop();
+    end[d] = count;
+    if (stack.length > 0) {
+      var up = stack[stack.length - 1];
+      files[up] += files[d];
+      bytes[up] += bytes[d];
+    }
+  }
+
+  // ---- Words and numbers ----
+  function grouped(n) { return String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ","); }
+  function plural(n, one, many) { return grouped(n) + " " + (n === 1 ? one : many); }
+  function shortSize(n) {
+    if (n < 1024) return n + " B";
+    var units = ["KiB", "MiB", "GiB", "TiB", "PiB", "EiB"];
+    var u = -1;
+    do { n /= 1024; ++u; } while (n >= 1024 && u < units.length - 1);
+    return (n < 10 ? n.toFixed(1) : Math.round(n)) + " " + units[u];
+  }
+  function timeText(seconds) {
+    var date = new Date(seconds * 1000);
+    if (isNaN(date.getTime())) return String(seconds) + " s";
+    return date.toISOString().replace(".000Z", "Z");
+  }
+  function pathOf(i) {
+    var parts = [];
+    for (var at = i; at > 0; at = parent[at]) parts.push(names[at]);
+    var root = names[0];
+    var separator = root.indexOf("\\") >= 0 && root.indexOf("/") < 0 ? "\\" : "/";
+    if (root.length > 0 && root.charAt(root.length - 1) !== separator) root += separator;
+    return root + parts.reverse().join(separator);
+  }
+  function directoriesBelow(d) { return end[d] - d - 1 - files[d]; }
+
+  // ---- Rows ----
+  var tree = document.getElementById("tree");
+  var open = new Uint8Array(0);
+  var shown = new Map();  // directory -> children shown, when more than CHUNK
+
+  function element(tag, className, text) {
+    var e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+
+  function makeRow(i, depth) {
+    var row = element("div", isDir[i] ? "row dir" : "row");
+    row.setAttribute("role", "treeitem");
+    row.tabIndex = -1;
+    row.entry = i;
+    row.depth = depth;
+    row.style.paddingLeft = 16 + Math.min(depth, MAX_INDENT) * 16 + "px";
+    row.setAttribute("aria-level", String(depth + 1));
+    row.appendChild(element("span", "twisty", isDir[i] ? (open[i] ? "▾" : "▸") : ""));
+    row.appendChild(element("span", "name", names[i]));
+    var meta = element("span", "meta");
+    if (isDir[i]) {
+      row.setAttribute("aria-expanded", open[i] ? "true" : "false");
+      meta.appendChild(element("span", "counts",
+        plural(directoriesBelow(i), "folder", "folders") + ", " + plural(files[i], "file", "files")));
+      if (problemsAt.has(i)) {
+        row.classList.add("unread");
+        row.title = problemsAt.get(i).join("\n");
+      }
+    }
+    if (about.sizes) {
+      var size = element("span", "size", bytes[i] === bytes[i] ? shortSize(bytes[i]) : "?");
+      if (bytes[i] === bytes[i]) size.title = plural(bytes[i], "byte", "bytes");
+      meta.appendChild(size);
+    }
+    if (about.times) meta.appendChild(element("span", "time", times[i] === times[i] ? timeText(times[i]) : "?"));
+    row.appendChild(meta);
+    return row;
+  }
+
+  // The row that shows more of d's entries, from its child `next` on, seen
+  // of them being shown before it.
+  function makeMoreRow(d, depth, next, seen) {
+    var left = childrenFrom(d, next);
+    var row = element("div", "row more", "show " + grouped(Math.min(left, CHUNK)) + " more of " + grouped(left) + " left");
+    row.tabIndex = -1;
+    row.more = d;
+    row.next = next;
+    row.seen = seen;
+    row.depth = depth;
+    row.style.paddingLeft = 16 + Math.min(depth, MAX_INDENT) * 16 + "px";
+    return row;
+  }
+
+  // Appends the rows of d's entries that are to be seen, from its child
+  // `from` on (of which `seen` are shown before it), unfolded directories
+  // with theirs.
+  function appendRows(out, d, depth, from, seen) {
+    var stack = [{ dir: d, depth: depth, next: from, seen: seen }];
+    while (stack.length > 0) {
+      var top = stack[stack.length - 1];
+      if (top.next >= end[top.dir]) { stack.pop(); continue; }
+      if (top.seen >= (shown.get(top.dir) || CHUNK)) {
+        out.appendChild(makeMoreRow(top.dir, top.depth + 1, top.next, top.seen));
+        stack.pop();
+        continue;
+      }
+      var c = top.next;
+      top.next = end[c];
+      top.seen += 1;
+      out.appendChild(makeRow(c, top.depth + 1));
+      if (isDir[c] && open[c]) stack.push({ dir: c, depth: top.depth + 1, next: c + 1, seen: 0 });
+    }
+  }
+  function childrenFrom(d, c) { var n = 0; for (; c < end[d]; c = end[c]) ++n; return n; }
+  function shownBefore(d, child) { var n = 0; for (var c = d + 1; c < child; c = end[c]) ++n; return n; }
+
+  function render() {
+    var out = document.createDocumentFragment();
+    out.appendChild(makeRow(0, 0));
+    if (open[0]) appendRows(out, 0, 0, 1, 0);
+    tree.textContent = "";
+    tree.appendChild(out);
+  }
+
+  function rowOf(i) {
+    for (var row = tree.firstChild; row; row = row.nextSibling) if (row.entry === i) return row;
+    return null;
+  }
+
+  function toggle(row) {
+    var i = row.entry;
+    if (!isDir[i]) return;
+    if (open[i]) fold(row); else unfold(row);
+  }
+
+  function unfold(row) {
+    var i = row.entry;
+    if (!isDir[i] || open[i]) return;
+    open[i] = 1;
+    var out = document.createDocumentFragment();
+    appendRows(out, i, row.depth, i + 1, 0);
+    row.after(out);
+    row.setAttribute("aria-expanded", "true");
+    row.firstChild.textContent = "▾";
+  }
+
+  function fold(row) {
+    var i = row.entry;
+    if (!isDir[i] || !open[i]) return;
+    open[i] = 0;
+    while (row.nextSibling && row.nextSibling.depth > row.depth) row.nextSibling.remove();
+    row.setAttribute("aria-expanded", "false");
+    row.firstChild.textContent = "▸";
+  }
+
+  function showMore(row) {
+    shown.set(row.more, row.seen + CHUNK);
+    var out = document.createDocumentFragment();
+    appendRows(out, row.more, row.depth - 1, row.next, row.seen);
+    var next = out.firstChild;
+    row.replaceWith(out);
+    focusRow(next);
+  }
+
+  function focusRow(row) {
+    if (!row) return;
+    var old = tree.querySelector('[tabindex="0"]');
+    if (old) old.tabIndex = -1;
+    row.tabIndex = 0;
+    row.focus();
+  }
+
+  // Opens the tree down to entry i, shows its row and gives it the focus.
+  function reveal(i) {
+    var chain = [];
+    for (var at = parent[i]; at >= 0; at = parent[at]) chain.push(at);
+    for (var k = 0; k < chain.length; ++k) {
+      var d = chain[k];
+      open[d] = 1;
+      var child = k === 0 ? i : chain[k - 1];
+      var position = shownBefore(d, child) + 1;
+      if (position > (shown.get(d) || CHUNK)) shown.set(d, Math.ceil(position / CHUNK) * CHUNK);
+    }
+    render();
+    var row = rowOf(i);
+    if (!row) return;
+    var old = tree.querySelector(".found");
+    if (old) old.classList.remove("found");
+    row.classList.add("found");
+    focusRow(row);
+    row.scrollIntoView({ block: "center" });
+  }
+
+  tree.addEventListener("click", function (event) {
+    var row = event.target.closest(".row");
+    if (!row) return;
+    if (row.more !== undefined) { showMore(row); return; }
+    focusRow(row);
+    toggle(row);
+  });
+
+  tree.addEventListener("keydown", function (event) {
+    var row = event.target.closest(".row");
+    if (!row) return;
+    var handled = true;
+    switch (event.key) {
+      case "ArrowDown": focusRow(row.nextElementSibling); break;
+      case "ArrowUp": focusRow(row.previousElementSibling); break;
+      case "Home": focusRow(tree.firstElementChild); break;
+      case "End": focusRow(tree.lastElementChild); break;
+      case "ArrowRight":
+        if (row.more !== undefined) break;
+        if (isDir[row.entry] && !open[row.entry]) unfold(row);
+        else if (isDir[row.entry] && row.nextElementSibling && row.nextElementSibling.depth > row.depth) focusRow(row.nextElementSibling);
+        break;
+      case "ArrowLeft":
+        if (row.more === undefined && isDir[row.entry] && open[row.entry]) { fold(row); break; }
+        for (var up = row.previousElementSibling; up; up = up.previousElementSibling) {
+          if (up.depth < row.depth) { focusRow(up); break; }
+        }
+        break;
+      case "Enter":
+      case " ":
+        if (row.more !== undefined) showMore(row); else toggle(row);
+        break;
+      default: handled = false;
+    }
+    if (handled) event.preventDefault();
+  });
+
+  // ---- Search ----
+  var search = document.getElementById("search");
+  var results = document.getElementById("results");
+  var resultsCount = document.getElementById("results-count");
+  var hits = document.getElementById("hits");
+  var haystack = null;  // every name but the root's, lower case, each after a "\n"
+  var starts = null;    // where each entry's name starts in it
+
+  function buildIndex() {
+    if (haystack !== null) return;
+    var joined = names.slice(1).join("\n");
+    var lower = joined.toLowerCase();
+    starts = new Int32Array(count);
+    var offset = 1;
+    if (lower.length === joined.length) {
+      for (var i = 1; i < count; ++i) { starts[i] = offset; offset += names[i].length + 1; }
+      haystack = "\n" + lower;
+    } else {
+      // Some name changes length in lower case: lower each on its own.
+      var parts = [""];
+      for (var j = 1; j < count; ++j) { var l = names[j].toLowerCase(); parts.push(l); starts[j] = offset; offset += l.length + 1; }
+      haystack = parts.join("\n");
+    }
+  }
+
+  // The entry whose name holds position p of the haystack.
+  function entryAt(p) {
+    var low = 1, high = count - 1;
+    while (low < high) {
+      var mid = (low + high + 1) >> 1;
+      if (starts[mid] <= p) low = mid; else high = mid - 1;
+    }
+    return low;
+  }
+
+  function find(text) {
+    var query = text.toLowerCase();
+    var found = [];
+    var total = 0;
+    if (query.length === 0 || count < 2) return { found: found, total: 0 };
+    buildIndex();
+    var p = haystack.indexOf(query);
+    while (p >= 0) {
+      var i = entryAt(p);
+      ++total;
+      if (found.length < MAX_HITS) found.push(i);
+      p = i + 1 < count ? haystack.indexOf(query, starts[i + 1]) : -1;
+    }
+    return { found: found, total: total };
+  }
+
+  function showResults() {
+    var text = search.value.replace(/\t/g, " ");
+    if (text === "") { results.hidden = true; hits.textContent = ""; return; }
+    var result = find(text);
+    resultsCount.textContent = result.total === 0 ? "No name contains “" + text + "”."
+      : plural(result.total, "entry", "entries") + " found" + (result.total > result.found.length ? ", the first " + grouped(result.found.length) + " listed" : "") + ":";
+    var out = document.createDocumentFragment();
+    for (var k = 0; k < result.found.length; ++k) {
+      var hit = element("div", "hit", pathOf(result.found[k]) + (isDir[result.found[k]] ? "/" : ""));
+      hit.setAttribute("role", "option");
+      hit.tabIndex = -1;
+      hit.entry = result.found[k];
+      out.appendChild(hit);
+    }
+    hits.textContent = "";
+    hits.appendChild(out);
+    results.hidden = false;
+  }
+
+  search.addEventListener("input", showResults);
+  search.addEventListener("keydown", function (event) {
+    if (event.key === "ArrowDown" && hits.firstChild) { hits.firstChild.focus(); event.preventDefault(); }
+    if (event.key === "Enter" && hits.firstChild) { reveal(hits.firstChild.entry); event.preventDefault(); }
+  });
+  hits.addEventListener("click", function (event) {
+    var hit = event.target.closest(".hit");
+    if (hit) reveal(hit.entry);
+  });
+  hits.addEventListener("keydown", function (event) {
+    var hit = event.target.closest(".hit");
+    if (!hit) return;
+    if (event.key === "ArrowDown" && hit.nextSibling) hit.nextSibling.focus();
+    else if (event.key === "ArrowUp") (hit.previousSibling || search).focus();
+    else if (event.key === "Enter") reveal(hit.entry);
+    else return;
+    event.preventDefault();
+  });
+
+  // ---- The header ----
+  function describe() {
+    document.title = about.directory + " — listing";
+    document.getElementById("directory").textContent = about.directory;
+    var summary = "Listed " + about.made.replace("T", " ").replace("Z", " UTC") + " · " +
+      plural(directoriesBelow(0), "folder", "folders") + ", " + plural(files[0], "file", "files");
+    if (about.sizes) summary += " · " + shortSize(bytes[0]) + " (" + plural(bytes[0], "byte", "bytes") + ")";
+    document.getElementById("about").textContent = summary;
+    var state = document.getElementById("state");
+    if (about.ending === "complete") {
+      state.textContent = "Complete.";
+    } else {
+      state.className = "bad";
+      state.textContent =
+        about.ending === "stopped" ? "Stopped: the listing holds only what was read before the stop." :
+        about.ending === "incomplete" ? "Incomplete: " + plural(problems.length, "entry", "entries") + " could not be read." :
+        "Cut short: the listing file ends before the listing does.";
+    }
+    if (problems.length > 0) {
+      var list = document.getElementById("problems");
+      for (var k = 0; k < problems.length; ++k) {
+        var item = element("li", "", problems[k].path + ": " + problems[k].reason);
+        item.entry = problems[k].at;
+        list.appendChild(item);
+      }
+      list.hidden = false;
+      list.addEventListener("click", function (event) {
+        var item = event.target.closest("li");
+        if (item) reveal(item.entry);
+      });
+    }
+  }
+
+  parseListing();
+  listing = null;
+  open = new Uint8Array(count);
+  open[0] = 1;
+  describe();
+  render();
+  tree.firstChild.tabIndex = 0;
+  // The tree's first paint, for whoever measures it; the search index is
+  // built once the tree is on the screen.
+  requestAnimationFrame(function () {
+    setTimeout(function () {
+      performance.mark("tree-painted");
+      document.documentElement.setAttribute("data-ready", "");
+      setTimeout(buildIndex, 0);
+    }, 0);
+  });
+})();

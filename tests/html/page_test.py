@@ -1,0 +1,378 @@
+#!/usr/bin/python3
+"""The HTML form's page in a real browser: headless Chromium driven through
+chromedriver. Each case makes a small real tree, lists it with the real
+tembrel-list into a page, opens the page from disk and works it as a person
+would (clicks, keys, typing).
+
+usage: page_test.py TEMBREL_LIST SCRATCH_DIR CASE
+Exit status 77 (reported by CTest as not run) when no browser can be started,
+with the reason on stderr.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import NoAlertPresentException, WebDriverException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError as error:
+    print("not run: Selenium cannot be loaded (%s)" % error, file=sys.stderr)
+    sys.exit(77)
+
+PROGRAM, SCRATCH, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
+NOT_RUN = 77
+
+
+def fail(message):
+    print("FAILED: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+
+
+def make_tree(root, entries):
+    """entries: relative paths as bytes or str; a trailing '/' makes a
+    directory; (path, content) pairs make files with that content."""
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    for entry in entries:
+        path, content = entry if isinstance(entry, tuple) else (entry, b"")
+        full = os.path.join(os.fsencode(root), os.fsencode(path))
+        if full.endswith(b"/"):
+            os.makedirs(full, exist_ok=True)
+        else:
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(content)
+
+
+def list_tree(root, page, *options):
+    result = subprocess.run([PROGRAM, "--sort", "name", "--format", "html", *options, root, page],
+                            stderr=subprocess.PIPE, timeout=60)
+    check(result.returncode == 0, "tembrel-list ended with %d: %s" % (result.returncode, result.stderr.decode()))
+
+
+def start_browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                "--window-size=1200,900", "--no-first-run", "--disable-extensions"):
+        options.add_argument(arg)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    try:
+        return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    except WebDriverException as error:
+        print("not run: headless Chromium cannot be started (%s)" % str(error).strip(), file=sys.stderr)
+        sys.exit(NOT_RUN)
+    except OSError as error:
+        print("not run: chromedriver cannot be started (%s)" % error, file=sys.stderr)
+        sys.exit(NOT_RUN)
+
+
+def open_page(browser, page):
+    browser.get("file://" + os.path.abspath(page))
+    for _ in range(200):
+        if browser.execute_script("return document.documentElement.hasAttribute('data-ready')"):
+            return
+        time.sleep(0.05)
+    fail("the page never showed its tree")
+
+
+def console_errors(browser):
+    return [entry["message"] for entry in browser.get_log("browser") if entry["level"] in ("SEVERE", "WARNING")]
+
+
+def requests_made(browser, page):
+    """URLs the page asked for, besides itself."""
+    own = "file://" + os.path.abspath(page)
+    urls = []
+    for entry in browser.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        if message["method"] == "Network.requestWillBeSent":
+            url = message["params"]["request"]["url"]
+            if url != own:
+                urls.append(url)
+    return urls
+
+
+def rows(browser):
+    """Each row of the tree: (depth, name, meta text) as shown."""
+    return [tuple(row) for row in browser.execute_script(
+        "return Array.from(document.querySelectorAll('#tree .row')).map(r => "
+        "[r.depth, r.querySelector('.name') ? r.querySelector('.name').textContent : r.textContent, "
+        "r.querySelector('.meta') ? r.querySelector('.meta').textContent : ''])")]
+
+
+def row_element(browser, name):
+    for element in browser.find_elements(By.CSS_SELECTOR, "#tree .row"):
+        if element.find_elements(By.CSS_SELECTOR, ".name") and element.find_element(By.CSS_SELECTOR, ".name").text == name:
+            return element
+    fail("no row named %r among %r" % (name, [r[1] for r in rows(browser)]))
+
+
+def no_alert(browser):
+    try:
+        text = browser.switch_to.alert.text
+    except NoAlertPresentException:
+        return
+    fail("a name ran script: an alert says %r" % text)
+
+
+# ---- The cases ----
+
+def opens_offline_without_errors(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, ["a/", "a/b.txt", "c.txt"])
+    page = os.path.join(SCRATCH, "page.html")
+    list_tree(tree, page, "--sizes", "--times")
+    open_page(browser, page)
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+    check(requests_made(browser, page) == [], "requests: %r" % requests_made(browser, page))
+    check(browser.execute_script("return performance.getEntriesByType('resource').length") == 0, "resources were loaded")
+    first_input = browser.find_element(By.CSS_SELECTOR, "input")
+    check(first_input.get_attribute("type") == "search", "the first input is not the search field")
+    check(browser.find_element(By.ID, "directory").text == tree, "the listed directory is not shown")
+    state = browser.find_element(By.ID, "state").text
+    check(state == "Complete.", "state says %r" % state)
+    about = browser.find_element(By.ID, "about").text
+    check("1 folder, 2 files" in about and about.startswith("Listed 20"), "about says %r" % about)
+
+
+def folds_and_unfolds(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, ["a/", "a/b.txt", "a/in/", "a/in/deep.txt", "c/", "c/d.txt", "e.txt"])
+    page = os.path.join(SCRATCH, "page.html")
+    list_tree(tree, page)
+    open_page(browser, page)
+    top = [(0, tree, "3 folders, 4 files"), (1, "a", "1 folder, 2 files"), (1, "c", "0 folders, 1 file"), (1, "e.txt", "")]
+    check(rows(browser) == top, "folded tree: %r" % rows(browser))
+
+    # A click unfolds and folds.
+    row_element(browser, "a").click()
+    unfolded = top[:2] + [(2, "b.txt", ""), (2, "in", "0 folders, 1 file")] + top[2:]
+    check(rows(browser) == unfolded, "after a click on a: %r" % rows(browser))
+    check(row_element(browser, "a").get_attribute("aria-expanded") == "true", "a is not marked expanded")
+    row_element(browser, "a").click()
+    check(rows(browser) == top, "after a second click on a: %r" % rows(browser))
+
+    # The keyboard: down to a, right unfolds, right again into it, down to
+    # in, Enter unfolds it, left twice goes back up to a, left folds it.
+    row_element(browser, tree).click()  # the top folds
+    check(rows(browser) == top[:1], "top not folded: %r" % rows(browser))
+    focused = browser.switch_to.active_element
+    focused.send_keys(Keys.ENTER)
+    check(rows(browser) == top, "Enter did not unfold the top: %r" % rows(browser))
+    for key in (Keys.ARROW_DOWN, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.ENTER):
+        browser.switch_to.active_element.send_keys(key)
+    check(rows(browser) == unfolded[:4] + [(3, "deep.txt", "")] + unfolded[4:], "keys: %r" % rows(browser))
+    check(browser.switch_to.active_element.find_element(By.CSS_SELECTOR, ".name").text == "in", "focus is not on in")
+    for key in (Keys.ARROW_LEFT, Keys.ARROW_LEFT, Keys.ARROW_LEFT):
+        browser.switch_to.active_element.send_keys(key)
+    check(rows(browser) == top, "left keys did not fold a: %r" % rows(browser))
+    check(browser.switch_to.active_element.find_element(By.CSS_SELECTOR, ".name").text == "a", "focus is not on a")
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+def search_finds_deep_files(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    entries = ["x/y/z/w/", "x/y/z/w/Needle.txt", "x/other.txt", "haystack.txt"]
+    # A directory with more entries than are shown at once: the one sought
+    # lies past the first rows.
+    entries += ["many/f%04d.log" % n for n in range(1200)] + ["many/needle_late.log"]
+    make_tree(tree, entries)
+    page = os.path.join(SCRATCH, "page.html")
+    list_tree(tree, page)
+    open_page(browser, page)
+    search = browser.find_element(By.CSS_SELECTOR, "input[type=search]")
+    search.send_keys("NEEDLE")
+    hits = [h.text for h in browser.find_elements(By.CSS_SELECTOR, "#hits .hit")]
+    check(hits == [tree + "/many/needle_late.log", tree + "/x/y/z/w/Needle.txt"], "hits: %r" % hits)
+    check(browser.find_element(By.ID, "results-count").text == "2 entries found:", "count: %r" % browser.find_element(By.ID, "results-count").text)
+
+    # Choosing a hit opens the tree down to it and shows it.
+    browser.find_elements(By.CSS_SELECTOR, "#hits .hit")[1].click()
+    found = browser.find_element(By.CSS_SELECTOR, "#tree .row.found")
+    check(found.find_element(By.CSS_SELECTOR, ".name").text == "Needle.txt", "found row: %r" % found.text)
+    check(found.is_displayed() and browser.switch_to.active_element == found, "the found row has no focus")
+    names = [r[1] for r in rows(browser)]
+    check(names[:6] == [tree, "haystack.txt", "many", "x", "other.txt", "y"] or "w" in names, "tree: %r" % names[:8])
+    check(names[names.index("w") + 1] == "Needle.txt", "Needle.txt is not under w: %r" % names)
+
+    # The one in the long directory, by the keyboard: Enter takes the first hit.
+    search.clear()
+    search.send_keys("late")
+    search.send_keys(Keys.ENTER)
+    found = browser.find_element(By.CSS_SELECTOR, "#tree .row.found")
+    check(found.find_element(By.CSS_SELECTOR, ".name").text == "needle_late.log", "found row: %r" % found.text)
+    check(browser.switch_to.active_element == found, "the late row has no focus")
+
+    # Nothing found says so; an emptied field hides the results.
+    search.clear()
+    search.send_keys("no such name")
+    check(browser.find_element(By.ID, "results-count").text.startswith("No name contains"), "no-match text")
+    search.send_keys(Keys.CONTROL, "a")
+    search.send_keys(Keys.DELETE)
+    check(not browser.find_element(By.ID, "results").is_displayed(), "results still shown")
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+HOSTILE = [
+    b"<img src=x onerror=alert(1)>",
+    b"\"--><svg onload=alert(2)>",
+    b"<script>alert(3)<",
+    b"<!--<script>",
+    b"a\\x3cb",
+    b"&lt;b&gt; &amp; &#60;i>",
+    b"'; alert(4); '",
+    b"${alert(5)}",
+    b"<style><b>bold",
+    b"tab\there",
+    b"line\nbreak",
+    b"cr\rhere",
+    b"del\x7f",
+    b"x\xef\xbf\xbe",
+    b"x\xef\xbf\xbf",
+    b"\xc3\x28",
+    b"\xed\xa0\x80",
+    b"latin1\xe9",
+    b"\xe2\x80\xa8sep",
+    b"q\"b\\s",
+    b"n" * 255,
+]
+
+
+def hostile_names_stay_text(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    entries = [b"dir <b>/" + name for name in HOSTILE] + [b"dir <b>/"] + HOSTILE
+    make_tree(tree, entries)
+    page = os.path.join(SCRATCH, "page.html")
+    list_tree(tree, page)
+    open_page(browser, page)
+    no_alert(browser)
+    row_element(browser, "dir <b>").click()
+    search = browser.find_element(By.CSS_SELECTOR, "input[type=search]")
+    search.send_keys("<")
+    no_alert(browser)
+    counts = browser.execute_script("return ['img', 'svg', 'b', 'i', 'script', 'style'].map(t => document.getElementsByTagName(t).length)")
+    check(counts == [0, 0, 0, 0, 2, 1], "markup from a name became elements: %r" % counts)
+    check(browser.execute_script("return document.title") == tree + " — listing", "the title changed")
+    shown = [r[1] for r in rows(browser)]
+    expected = sorted(name.decode("utf-8", "replace") for name in HOSTILE)
+    top = sorted(name for depth, name, _ in rows(browser) if depth == 1 and name != "dir <b>")
+    inner = sorted(name for depth, name, _ in rows(browser) if depth == 2)
+    check(top == expected, "names shown:\n%r\nexpected:\n%r" % (top, expected))
+    check(inner == expected, "names inside the folder:\n%r" % inner)
+    hits = [h.text for h in browser.find_elements(By.CSS_SELECTOR, "#hits .hit")]
+    with_markup = sum(1 for name in HOSTILE if b"<" in name)
+    check(len(hits) == 1 + 2 * with_markup and tree + "/dir <b>/" in hits, "hits for '<': %r" % hits)
+    check(len(shown) == 2 + 2 * len(HOSTILE), "rows: %d" % len(shown))
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+def stopped_listing_opens(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, ["d%02d/file_with_a_long_name_%05d.txt" % (n % 40, n) for n in range(8000)])
+    page = os.path.join(SCRATCH, "page.html")
+    # The listing goes into a pipe that is not read until the run is
+    # stopped: the run cannot end before the stop comes.
+    child = subprocess.Popen([PROGRAM, "--format", "html", "--jobs", "1", tree, "-"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = child.stdout.read(4096)
+    child.send_signal(signal.SIGTERM)
+    rest, err = child.communicate(timeout=60)
+    check(child.returncode == 143, "exit status %d: %s" % (child.returncode, err.decode()))
+    with open(page, "wb") as f:
+        f.write(first + rest)
+    open_page(browser, page)
+    state = browser.find_element(By.ID, "state").text
+    check(state.startswith("Stopped"), "state says %r" % state)
+    check(len(rows(browser)) > 1, "no tree shown")
+    data = (first + rest).decode()
+    check(data.count("\nd") == data.count("\nu\n"), "the data is not closed")
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+def sizes_agree_with_the_listing(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, [("a/one.bin", b"x" * 1000), ("a/two.bin", b"y" * 2345), ("a/in/three.bin", b"z" * 70000),
+                     ("b/", b""), ("top.bin", b"t" * 5), "unread/", ("unread/hidden.bin", b"h" * 9)])
+    os.chmod(os.path.join(tree, "unread"), 0)
+    page = os.path.join(SCRATCH, "page.html")
+    try:
+        result = subprocess.run([PROGRAM, "--sort", "name", "--format", "html", "--sizes", "--times", tree, page],
+                                stderr=subprocess.PIPE, timeout=60)
+        listing = json.loads(subprocess.run([PROGRAM, "--sort", "name", "--format", "json", "--sizes", "--times", tree, "-"],
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout)
+    finally:
+        os.chmod(os.path.join(tree, "unread"), 0o755)
+    unreadable = result.returncode == 3
+    check(result.returncode in (0, 3), "tembrel-list ended with %d" % result.returncode)
+
+    def total(entry):
+        if entry["type"] == "file":
+            return entry["size"]
+        return sum(total(e) for e in entry["contents"])
+
+    def time_text(entry):
+        return entry["modified"]
+
+    open_page(browser, page)
+    browser.find_element(By.CSS_SELECTOR, "#tree .row").click()  # fold the top
+    browser.find_element(By.CSS_SELECTOR, "#tree .row").click()  # and unfold it
+    row_element(browser, "a").click()
+    rows_by_name = {}
+    for element in browser.find_elements(By.CSS_SELECTOR, "#tree .row"):
+        size = element.find_element(By.CSS_SELECTOR, ".size")
+        rows_by_name[element.find_element(By.CSS_SELECTOR, ".name").text] = (
+            size.get_attribute("title"), size.text, element.find_element(By.CSS_SELECTOR, ".time").text)
+
+    def bytes_text(n):
+        return "{:,} byte{}".format(n, "" if n == 1 else "s")
+
+    root_total = sum(total(e) for e in listing["contents"])
+    expected_total = 1000 + 2345 + 70000 + 5 + (0 if unreadable else 9)  # root reads what it may
+    check(root_total == listing["report"]["bytes"] == expected_total, "JSON total %r" % listing["report"])
+    check(rows_by_name[tree][0] == bytes_text(root_total), "top: %r" % (rows_by_name[tree],))
+    for entry in listing["contents"] + next(e for e in listing["contents"] if e["name"] == "a")["contents"]:
+        title, text, time_shown = rows_by_name[entry["name"]]
+        check(title == bytes_text(total(entry)), "%s: %r, the listing says %d" % (entry["name"], title, total(entry)))
+        check(time_shown == time_text(entry), "%s: time %r, the listing says %r" % (entry["name"], time_shown, entry["modified"]))
+    check(rows_by_name["in"][1] == "68 KiB", "in: %r" % (rows_by_name["in"],))
+    about = browser.find_element(By.ID, "about").text
+    check(bytes_text(root_total) in about, "about: %r" % about)
+    if unreadable:
+        check(browser.find_element(By.ID, "state").text == "Incomplete: 1 entry could not be read.",
+              "state: %r" % browser.find_element(By.ID, "state").text)
+        problems = [p.text for p in browser.find_elements(By.CSS_SELECTOR, "#problems li")]
+        check(problems == [tree + "/unread: Permission denied"], "problems: %r" % problems)
+        check("unread" in row_element(browser, "unread").get_attribute("class"), "unread folder not marked")
+    check([m for m in console_errors(browser)] == [], "console messages: %r" % console_errors(browser))
+
+
+CASES = {
+    "OpensOfflineWithoutErrors": opens_offline_without_errors,
+    "FoldsAndUnfoldsByClickAndKeyboard": folds_and_unfolds,
+    "SearchFindsDeepFilesAndOpensTheTreeThere": search_finds_deep_files,
+    "HostileNamesStayText": hostile_names_stay_text,
+    "StoppedListingOpens": stopped_listing_opens,
+    "SizesAndFolderSumsAgreeWithTheListing": sizes_agree_with_the_listing,
+}
+
+if __name__ == "__main__":
+    os.makedirs(SCRATCH, exist_ok=True)
+    browser = start_browser()
+    try:
+        CASES[CASE](browser)
+    finally:
+        browser.quit()
+    print("passed")
