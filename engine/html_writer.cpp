@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr std::size_t kElementBytes = 64 * 1024;
+const char kNextElement[] = "</script>\n<script type=\"text/plain\" class=\"listing\">\n";
+
 // Appends the text as page data: valid UTF-8 kept, anything else U+FFFD;
 // '<', '\\' and every control character (C0, DEL, C1) as \xHH.
 void AppendPageText(std::string& out, const std::string& text) {
@@ -65,12 +68,24 @@ void HtmlWriter::Entry(char kind, const AnsiString& name, const EntryDetails& de
         line_ += std::to_string(details.modified);
     }
     line_ += '\n';
-    Write(line_);
+    WriteDataLine(line_);
+}
+
+void HtmlWriter::WriteDataLine(const std::string& line) {
+    if (inElement_ >= kElementBytes) {
+        Write(kNextElement);
+        inElement_ = 0;
+    }
+    inElement_ += line.size();
+    Write(line);
 }
 
 void HtmlWriter::DirectoryOpen(const AnsiString& name, const EntryDetails& details) { Entry('d', name, details); }
 
-void HtmlWriter::DirectoryClose() { Write("u\n"); }
+void HtmlWriter::DirectoryClose() {
+    static const std::string close = "u\n";
+    WriteDataLine(close);
+}
 
 void HtmlWriter::File(const AnsiString& name, const EntryDetails& details) { Entry('f', name, details); }
 
@@ -80,7 +95,7 @@ void HtmlWriter::Problem(const AnsiString& path, const std::string& reason) {
     line_ += '\t';
     AppendPageText(line_, reason);
     line_ += '\n';
-    Write(line_);
+    WriteDataLine(line_);
 }
 
 void HtmlWriter::Trailer(Ending ending) {

@@ -5,7 +5,7 @@
 // the walk found goes into one element as data lines, written as the walk
 // goes, one entry a line, lines ending in LF:
 //
-//   <script type="text/plain" id="listing">
+//   <script type="text/plain" class="listing">
 //   r/home/ann/work
 //   m2026-12-15T11:10:59Z
 //   ost
@@ -23,6 +23,9 @@
 // listed; e ends the data: complete, incomplete or stopped. After a name come
 // a file's size in bytes and an entry's last-write time in seconds since 1970,
 // each after a tab, when they were asked for and could be read.
+//
+// The data is cut into elements of about 64 KB, each line whole in one: a
+// browser takes in many small elements much faster than one large one.
 //
 // Names are data, never markup: the page's script puts them into the page as
 // text only, and every character that could end the data element or a line
@@ -52,6 +55,9 @@ public:
 
 private:
     void Entry(char kind, const AnsiString& name, const EntryDetails& details);
+    // Writes one data line, first ending the data element when it is full.
+    void WriteDataLine(const std::string& line);
 
     std::string line_;
+    std::size_t inElement_ = 0;  // bytes of data in the element being written
 };

@@ -9,71 +9,133 @@
   var MAX_HITS = 1000;    // found entries listed at once
   var MAX_INDENT = 40;    // deeper levels are drawn at this indentation
 
-  var listing = document.getElementById("listing").textContent;
+  performance.mark("script-started");
+  // The data elements' texts, kept for the page's life: the names are read
+  // out of them. Offsets into the data count from the first one's start;
+  // partBase[k] is where part k starts. No line is cut between two parts.
+  var parts = Array.prototype.map.call(document.querySelectorAll("script.listing"), function (element) {
+    return element.textContent;
+  });
+  var partBase = new Float64Array(parts.length + 1);
+  for (var k = 0; k < parts.length; ++k) partBase[k + 1] = partBase[k] + parts[k].length;
+  var listing = "";  // the part being read
+  var base = 0;      // and where it starts
 
   // ---- The data ----
-  var capacity = 1024;
+  // A name is not copied out of the data: nameStart and nameEnd say where it
+  // lies, so a million entries cost no million strings. The arrays are made
+  // once, one place a line, and sizes and times only when the data has them.
   var count = 0;
-  var names = [];
-  var isDir = new Uint8Array(capacity);
+  var capacity = 2;
+  parts.forEach(function (part) {
+    for (var line = part.indexOf("\n"); line >= 0; line = part.indexOf("\n", line + 1)) ++capacity;
+  });
+  var nameStart = new Int32Array(capacity);
+  var nameEnd = new Int32Array(capacity);
+  var flags = new Uint8Array(capacity);     // DIR, and ESCAPED for a name holding an escape
   var parent = new Int32Array(capacity);
-  var end = new Int32Array(capacity);
-  var files = new Float64Array(capacity);   // directories: files below
-  var bytes = new Float64Array(capacity);   // files: size; directories: sum below; NaN when not known
-  var times = new Float64Array(capacity);   // NaN when not known
+  var end = new Int32Array(capacity);       // past the entry and everything below it
+  var files = new Int32Array(capacity);     // directories: files below
+  var bytes = null;                         // files: size; directories: sum below; NaN when not known
+  var times = null;                         // NaN when not known
+  var DIR = 1, ESCAPED = 2;
+  var escapedEntries = [];
   var problemsAt = new Map();               // directory -> reasons
   var problems = [];                        // {path, reason, at}
   var about = { directory: "", made: "", sizes: false, times: false, ending: "" };
-
-  function grow() {
-    capacity *= 2;
-    function more(old) { var a = new old.constructor(capacity); a.set(old); return a; }
-    isDir = more(isDir); parent = more(parent); end = more(end);
-    files = more(files); bytes = more(bytes); times = more(times);
-  }
 
   function unescapeText(text) {
     if (text.indexOf("\\") < 0) return text;
     return text.replace(/\\x([0-9a-f]{2})/g, function (_, hex) { return String.fromCharCode(parseInt(hex, 16)); });
   }
 
-  function add(name, dir, up) {
-    if (count === capacity) grow();
+  function isDir(i) { return (flags[i] & DIR) !== 0; }
+
+  function nameOf(i) {
+    if (i === 0) return about.directory;
+    var k = partOf(nameStart[i]);
+    var raw = parts[k].slice(nameStart[i] - partBase[k], nameEnd[i] - partBase[k]);
+    return flags[i] & ESCAPED ? unescapeText(raw) : raw;
+  }
+
+  // The part holding offset p.
+  function partOf(p) {
+    var low = 0, high = parts.length - 1;
+    while (low < high) {
+      var mid = (low + high + 1) >> 1;
+      if (partBase[mid] <= p) low = mid; else high = mid - 1;
+    }
+    return low;
+  }
+
+  function add(start, stop, dir, up) {
     var i = count++;
-    names.push(name);
-    isDir[i] = dir ? 1 : 0;
+    nameStart[i] = start;
+    nameEnd[i] = stop;
+    flags[i] = dir ? DIR : 0;
     parent[i] = up;
     end[i] = i + 1;
-    files[i] = 0;
-    bytes[i] = dir ? 0 : NaN;
-    times[i] = NaN;
     return i;
   }
 
+  // The decimal number (maybe negative) at `at`, up to a tab or `stop`.
+  function numberAt(at, stop) {
+    var negative = listing.charCodeAt(at) === 45;
+    if (negative) ++at;
+    var value = 0;
+    for (var c; at < stop && (c = listing.charCodeAt(at)) !== 9; ++at) value = value * 10 + (c - 48);
+    return negative ? -value : value;
+  }
+
   function parseListing() {
-    var stack = [add("", true, -1)];
+    var stack = [add(0, 0, true, -1)];
     var fields = false;
+    for (var k = 0; k < parts.length; ++k) {
+      listing = parts[k];
+      base = partBase[k];
+      fields = parsePart(stack, fields);
+    }
+    listing = "";
+    // A file cut short still shows what it holds.
+    while (stack.length > 0) close(stack);
+  }
+
+  function parsePart(stack, fields) {
     var at = 0;
+    // Where the next tab and backslash lie: each looked for once, not once a
+    // line, as lines without one would have it.
+    var nextTab = -1;
+    var nextBackslash = -1;
+    function after(character, from) {
+      var found = listing.indexOf(character, from);
+      return found < 0 ? listing.length : found;
+    }
     while (at < listing.length) {
       var eol = listing.indexOf("\n", at);
       if (eol < 0) eol = listing.length;
       var kind = listing.charCodeAt(at);
       var top = stack[stack.length - 1];
       if (kind === 102 /* f */ || kind === 100 /* d */) {
-        var tab = fields ? listing.indexOf("\t", at) : -1;
-        var nameEnd = tab >= 0 && tab < eol ? tab : eol;
-        var i = add(unescapeText(listing.slice(at + 1, nameEnd)), kind === 100, top);
-        if (nameEnd < eol) {
-          var values = listing.slice(nameEnd + 1, eol).split("\t");
-          var v = 0;
-          if (kind === 102 && about.sizes) bytes[i] = Number(values[v++]);
-          if (about.times && v < values.length) times[i] = Number(values[v]);
+        if (fields && nextTab < at) nextTab = after("\t", at);
+        var stop = fields && nextTab < eol ? nextTab : eol;
+        var i = add(base + at + 1, base + stop, kind === 100, top);
+        if (nextBackslash < at) nextBackslash = after("\\", at);
+        if (nextBackslash < stop) { flags[i] |= ESCAPED; escapedEntries.push(i); }
+        if (stop < eol) {
+          var next = stop + 1;
+          if (kind === 102 && about.sizes) {
+            bytes[i] = numberAt(next, eol);
+            next = listing.indexOf("\t", next) + 1;
+            if (next === 0 || next > eol) next = eol;
+          }
+          if (about.times && next < eol) times[i] = numberAt(next, eol);
         }
         if (kind === 100) {
+          if (bytes) bytes[i] = 0;
           stack.push(i);
         } else {
           files[top] += 1;
-          if (bytes[i] === bytes[i]) bytes[top] += bytes[i];
+          if (bytes && bytes[i] === bytes[i]) bytes[top] += bytes[i];
         }
       } else if (kind === 117 /* u */) {
         if (stack.length > 1) close(stack);
@@ -85,7 +147,6 @@
         problemsAt.get(top).push(problem.reason);
       } else if (kind === 114 /* r */) {
         about.directory = unescapeText(listing.slice(at + 1, eol));
-        names[0] = about.directory;
       } else if (kind === 109 /* m */) {
         about.made = listing.slice(at + 1, eol);
       } else if (kind === 111 /* o */) {
@@ -93,13 +154,14 @@
         about.sizes = options.indexOf("s") >= 0;
         about.times = options.indexOf("t") >= 0;
         fields = about.sizes || about.times;
+        if (about.sizes) { bytes = new Float64Array(capacity).fill(NaN); bytes[0] = 0; }
+        if (about.times) times = new Float64Array(capacity).fill(NaN);
       } else if (kind === 101 /* e */) {
         about.ending = listing.slice(at + 1, eol);
       }
       at = eol + 1;
     }
-    // A file cut short still shows what it holds.
-    while (stack.length > 0) close(stack);
+    return fields;
   }
 
   function close(stack) {
@@ -108,7 +170,7 @@
     if (stack.length > 0) {
       var up = stack[stack.length - 1];
       files[up] += files[d];
-      bytes[up] += bytes[d];
+      if (bytes) bytes[up] += bytes[d];
     }
   }
 
@@ -129,8 +191,8 @@
   }
   function pathOf(i) {
     var parts = [];
-    for (var at = i; at > 0; at = parent[at]) parts.push(names[at]);
-    var root = names[0];
+    for (var at = i; at > 0; at = parent[at]) parts.push(nameOf(at));
+    var root = about.directory;
     var separator = root.indexOf("\\") >= 0 && root.indexOf("/") < 0 ? "\\" : "/";
     if (root.length > 0 && root.charAt(root.length - 1) !== separator) root += separator;
     return root + parts.reverse().join(separator);
@@ -150,17 +212,17 @@
   }
 
   function makeRow(i, depth) {
-    var row = element("div", isDir[i] ? "row dir" : "row");
+    var row = element("div", isDir(i) ? "row dir" : "row");
     row.setAttribute("role", "treeitem");
     row.tabIndex = -1;
     row.entry = i;
     row.depth = depth;
     row.style.paddingLeft = 16 + Math.min(depth, MAX_INDENT) * 16 + "px";
     row.setAttribute("aria-level", String(depth + 1));
-    row.appendChild(element("span", "twisty", isDir[i] ? (open[i] ? "▾" : "▸") : ""));
-    row.appendChild(element("span", "name", names[i]));
+    row.appendChild(element("span", "twisty", isDir(i) ? (open[i] ? "▾" : "▸") : ""));
+    row.appendChild(element("span", "name", nameOf(i)));
     var meta = element("span", "meta");
-    if (isDir[i]) {
+    if (isDir(i)) {
       row.setAttribute("aria-expanded", open[i] ? "true" : "false");
       meta.appendChild(element("span", "counts",
         plural(directoriesBelow(i), "folder", "folders") + ", " + plural(files[i], "file", "files")));
@@ -210,7 +272,7 @@
       top.next = end[c];
       top.seen += 1;
       out.appendChild(makeRow(c, top.depth + 1));
-      if (isDir[c] && open[c]) stack.push({ dir: c, depth: top.depth + 1, next: c + 1, seen: 0 });
+      if (isDir(c) && open[c]) stack.push({ dir: c, depth: top.depth + 1, next: c + 1, seen: 0 });
     }
   }
   function childrenFrom(d, c) { var n = 0; for (; c < end[d]; c = end[c]) ++n; return n; }
@@ -231,13 +293,13 @@
 
   function toggle(row) {
     var i = row.entry;
-    if (!isDir[i]) return;
+    if (!isDir(i)) return;
     if (open[i]) fold(row); else unfold(row);
   }
 
   function unfold(row) {
     var i = row.entry;
-    if (!isDir[i] || open[i]) return;
+    if (!isDir(i) || open[i]) return;
     open[i] = 1;
     var out = document.createDocumentFragment();
     appendRows(out, i, row.depth, i + 1, 0);
@@ -248,7 +310,7 @@
 
   function fold(row) {
     var i = row.entry;
-    if (!isDir[i] || !open[i]) return;
+    if (!isDir(i) || !open[i]) return;
     open[i] = 0;
     while (row.nextSibling && row.nextSibling.depth > row.depth) row.nextSibling.remove();
     row.setAttribute("aria-expanded", "false");
@@ -312,11 +374,11 @@
       case "End": focusRow(tree.lastElementChild); break;
       case "ArrowRight":
         if (row.more !== undefined) break;
-        if (isDir[row.entry] && !open[row.entry]) unfold(row);
-        else if (isDir[row.entry] && row.nextElementSibling && row.nextElementSibling.depth > row.depth) focusRow(row.nextElementSibling);
+        if (isDir(row.entry) && !open[row.entry]) unfold(row);
+        else if (isDir(row.entry) && row.nextElementSibling && row.nextElementSibling.depth > row.depth) focusRow(row.nextElementSibling);
         break;
       case "ArrowLeft":
-        if (row.more === undefined && isDir[row.entry] && open[row.entry]) { fold(row); break; }
+        if (row.more === undefined && isDir(row.entry) && open[row.entry]) { fold(row); break; }
         for (var up = row.previousElementSibling; up; up = up.previousElementSibling) {
           if (up.depth < row.depth) { focusRow(up); break; }
         }
@@ -335,61 +397,81 @@
   var results = document.getElementById("results");
   var resultsCount = document.getElementById("results-count");
   var hits = document.getElementById("hits");
-  var haystack = null;  // every name but the root's, lower case, each after a "\n"
-  var starts = null;    // where each entry's name starts in it
+  // The data's parts in lower case; null while not made, empty when lowering
+  // would move some name (a character whose lower case is longer or
+  // shorter), and names are then lowered one at a time.
+  var lowerParts = null;
 
   function buildIndex() {
-    if (haystack !== null) return;
-    var joined = names.slice(1).join("\n");
-    var lower = joined.toLowerCase();
-    starts = new Int32Array(count);
-    var offset = 1;
-    if (lower.length === joined.length) {
-      for (var i = 1; i < count; ++i) { starts[i] = offset; offset += names[i].length + 1; }
-      haystack = "\n" + lower;
-    } else {
-      // Some name changes length in lower case: lower each on its own.
-      var parts = [""];
-      for (var j = 1; j < count; ++j) { var l = names[j].toLowerCase(); parts.push(l); starts[j] = offset; offset += l.length + 1; }
-      haystack = parts.join("\n");
+    if (lowerParts !== null) return;
+    lowerParts = [];
+    for (var k = 0; k < parts.length; ++k) {
+      var lower = parts[k].toLowerCase();
+      if (lower.length !== parts[k].length) { lowerParts = []; return; }
+      lowerParts.push(lower);
     }
   }
 
-  // The entry whose name holds position p of the haystack.
+  // The entry whose name starts last at or before offset p.
   function entryAt(p) {
-    var low = 1, high = count - 1;
+    var low = 0, high = count - 1;
     while (low < high) {
       var mid = (low + high + 1) >> 1;
-      if (starts[mid] <= p) low = mid; else high = mid - 1;
+      if (nameStart[mid] <= p) low = mid; else high = mid - 1;
     }
     return low;
   }
 
+  // The entries whose names hold the text, any case: the first MAX_HITS in
+  // the listing's order, and how many there are. Names are looked for where
+  // they lie in the lowered data; names with escapes, or all when the data
+  // could not be lowered in place, are looked at one by one.
   function find(text) {
     var query = text.toLowerCase();
     var found = [];
     var total = 0;
-    if (query.length === 0 || count < 2) return { found: found, total: 0 };
-    buildIndex();
-    var p = haystack.indexOf(query);
-    while (p >= 0) {
-      var i = entryAt(p);
+    function take(i) {
       ++total;
       if (found.length < MAX_HITS) found.push(i);
-      p = i + 1 < count ? haystack.indexOf(query, starts[i + 1]) : -1;
     }
+    function holds(i) { return nameOf(i).toLowerCase().indexOf(query) >= 0; }
+    if (query.length === 0 || count < 2) return { found: found, total: 0 };
+    buildIndex();
+    if (lowerParts.length !== parts.length) {
+      for (var j = 1; j < count; ++j) if (holds(j)) take(j);
+      return { found: found, total: total };
+    }
+    var special = escapedEntries.filter(holds);
+    var s = 0;
+    var from = nameStart[1];
+    for (var k = 0; k < parts.length;) {
+      var local = lowerParts[k].indexOf(query, Math.max(0, from - partBase[k]));
+      if (local < 0) { ++k; continue; }
+      var p = partBase[k] + local;
+      var i = entryAt(p);
+      if (i > 0 && !(flags[i] & ESCAPED) && p + query.length <= nameEnd[i]) {
+        while (s < special.length && special[s] < i) take(special[s++]);
+        take(i);
+      }
+      // A later match in the same name, or one that runs past its end, adds
+      // nothing: go on at the next name.
+      if (i + 1 >= count) break;
+      from = nameStart[i + 1];
+      while (k < parts.length && from >= partBase[k + 1]) ++k;
+    }
+    while (s < special.length) take(special[s++]);
     return { found: found, total: total };
   }
 
   function showResults() {
-    var text = search.value.replace(/\t/g, " ");
+    var text = search.value;
     if (text === "") { results.hidden = true; hits.textContent = ""; return; }
     var result = find(text);
     resultsCount.textContent = result.total === 0 ? "No name contains “" + text + "”."
       : plural(result.total, "entry", "entries") + " found" + (result.total > result.found.length ? ", the first " + grouped(result.found.length) + " listed" : "") + ":";
     var out = document.createDocumentFragment();
     for (var k = 0; k < result.found.length; ++k) {
-      var hit = element("div", "hit", pathOf(result.found[k]) + (isDir[result.found[k]] ? "/" : ""));
+      var hit = element("div", "hit", pathOf(result.found[k]) + (isDir(result.found[k]) ? "/" : ""));
       hit.setAttribute("role", "option");
       hit.tabIndex = -1;
       hit.entry = result.found[k];
@@ -453,7 +535,7 @@
   }
 
   parseListing();
-  listing = null;
+  performance.mark("listing-read");
   open = new Uint8Array(count);
   open[0] = 1;
   describe();

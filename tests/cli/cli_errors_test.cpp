@@ -73,7 +73,7 @@ TEST_F(CliErrors, RefuseABadCommandLineWithExitStatus2) {
         {{"--ignore", "", "{dir}", "{out}"}, 2, "--ignore needs a pattern"},
         {{"--summary=yes", "{dir}", "{out}"}, 2, "--summary takes no value"},
         {{"-L=1", "{dir}", "{out}"}, 2, "-L takes no value"},
-        {{"--format", "html", "{dir}", "{out}"}, 2, "\"html\""},
+        {{"--format", "yaml", "{dir}", "{out}"}, 2, "\"yaml\""},
         {{"--format=XML", "{dir}", "{out}"}, 2, "\"XML\""},
         {{"--encoding", "latin-1", "{dir}", "{out}"}, 2, "--encoding takes utf-8 or windows-1251"},
         {{"--jobs", "0", "{dir}", "{out}"}, 2, "--jobs takes a number from 1 to 64, not \"0\""},

@@ -122,6 +122,19 @@ TEST_F(CliWalkOptions, SummaryCountsWhatTheListingHolds) {
     }
 }
 
+// The data lines of an HTML listing, without the one that says when it was
+// made; a description of what is wrong instead when there are none.
+std::string PageData(const std::string& page) {
+    const std::string open = "<script type=\"text/plain\" class=\"listing\">\n";
+    const std::size_t start = page.find(open);
+    const std::size_t end = page.find("</script>", start);
+    if (start == std::string::npos || end == std::string::npos) return "no data element in: " + page.substr(0, 200);
+    std::string data = page.substr(start + open.size(), end - start - open.size());
+    const std::size_t made = data.find("\nm20");
+    if (made != std::string::npos) data.erase(made, data.find('\n', made + 1) - made);
+    return data;
+}
+
 // Sizes and times as the system holds them, the same on both systems for the
 // same tree: an empty file, one from before 1970, one from 2100, and a
 // directory's own time.
@@ -175,6 +188,13 @@ TEST_F(CliWalkOptions, SizesAndTimesAreWrittenAsTheSystemHoldsThem) {
               "{\"type\": \"file\", \"name\": \"z.txt\", \"size\": 70000, \"modified\": \"2100-01-01T00:00:00Z\"}\n"
               "],\n"
               "\"report\": {\"directories\": 1, \"files\": 4, \"bytes\": 70008, \"complete\": true}}\n");
+    // HTML: the same values as the page's data lines, times in seconds.
+    std::string pageRoot;
+    for (const char c : label) pageRoot += c == '\\' ? std::string("\\x5c") : std::string(1, c);
+    const CliResult asHtml = RunCli({"--sort", "name", "--sizes", "--times", "--format", "html", Arg(tree.Root()), "-"});
+    EXPECT_EQ(asHtml.exitCode, 0) << asHtml.err;
+    EXPECT_EQ(PageData(asHtml.out), "r" + pageRoot + "\nost\nda\t1000000000\nff.txt\t5\t1765797059\nu\n"
+                                    "fempty.txt\t0\t0\nfold.txt\t3\t-1\nfz.txt\t70000\t4102444800\necomplete\n");
     // Times alone: no size anywhere.
     const CliResult timesOnly = RunCli({"--sort", "name", "--times", "--max-depth", "1", Arg(tree.Root()), "-"});
     EXPECT_EQ(timesOnly.out.find("bytes"), std::string::npos) << timesOnly.out;

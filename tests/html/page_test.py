@@ -186,9 +186,10 @@ def folds_and_unfolds(browser):
 def search_finds_deep_files(browser):
     tree = os.path.join(SCRATCH, "tree")
     entries = ["x/y/z/w/", "x/y/z/w/Needle.txt", "x/other.txt", "haystack.txt"]
-    # A directory with more entries than are shown at once: the one sought
-    # lies past the first rows.
-    entries += ["many/f%04d.log" % n for n in range(1200)] + ["many/needle_late.log"]
+    # A directory with more entries than are shown at once, and more data
+    # than one data element holds: the one sought lies past both.
+    entries += ["many/f%04d_with_a_name_long_enough_to_fill_elements.log" % n for n in range(1500)]
+    entries += ["many/needle_late.log"]
     make_tree(tree, entries)
     page = os.path.join(SCRATCH, "page.html")
     list_tree(tree, page)
@@ -205,7 +206,7 @@ def search_finds_deep_files(browser):
     check(found.find_element(By.CSS_SELECTOR, ".name").text == "Needle.txt", "found row: %r" % found.text)
     check(found.is_displayed() and browser.switch_to.active_element == found, "the found row has no focus")
     names = [r[1] for r in rows(browser)]
-    check(names[:6] == [tree, "haystack.txt", "many", "x", "other.txt", "y"] or "w" in names, "tree: %r" % names[:8])
+    check(browser.execute_script("return document.querySelectorAll('script.listing').length") > 1, "one data element")
     check(names[names.index("w") + 1] == "Needle.txt", "Needle.txt is not under w: %r" % names)
 
     # The one in the long directory, by the keyboard: Enter takes the first hit.
@@ -224,6 +225,18 @@ def search_finds_deep_files(browser):
     search.send_keys(Keys.DELETE)
     check(not browser.find_element(By.ID, "results").is_displayed(), "results still shown")
     check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+    # A name whose lower case is longer than itself ("İ" and a combining
+    # dot): the page looks at the names one by one then, and finds the same.
+    make_tree(tree, ["\u0130stanbul.txt", "a/b/needle.txt", "a/<x>.txt"])
+    list_tree(tree, page)
+    open_page(browser, page)
+    for query, expected in (("STANBUL", ["/\u0130stanbul.txt"]), ("needle", ["/a/b/needle.txt"]), ("<X", ["/a/<x>.txt"])):
+        search = browser.find_element(By.CSS_SELECTOR, "input[type=search]")
+        search.clear()
+        search.send_keys(query)
+        hits = [h.text for h in browser.find_elements(By.CSS_SELECTOR, "#hits .hit")]
+        check(hits == [tree + e for e in expected], "hits for %r: %r" % (query, hits))
 
 
 HOSTILE = [
