@@ -4,8 +4,9 @@ painted tree (the page's "tree-painted" mark), a search typed once the page
 is idle, and the page's memory.
 
 usage: page_timing.py PAGE QUERY
-Prints "painted-ms N", "search-ms N", "matches N", "js-heap-mb N" and
-"renderer-rss-mb N", one a line.
+Prints when the script started, the data was read and the tree painted
+(ms from navigation), the search's time and matches, the JavaScript heap and
+the renderer's peak resident memory, one a line.
 """
 import os
 import sys
@@ -15,6 +16,24 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 page, query = sys.argv[1], sys.argv[2]
+
+
+def renderer_peak_kb():
+    """The largest peak resident size of Chromium's renderer processes."""
+    peak = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                if b"--type=renderer" not in f.read():
+                    continue
+            with open("/proc/%s/status" % pid) as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except OSError:
+            pass
+    return peak
+
 options = webdriver.ChromeOptions()
 options.binary_location = "/usr/bin/chromium"
 for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--window-size=1200,900",
@@ -48,5 +67,6 @@ try:
     metrics = {m["name"]: m["value"] for m in heap["metrics"]}
     print("js-heap-mb %.0f" % (metrics["JSHeapUsedSize"] / 1e6))
     print("js-heap-total-mb %.0f" % (metrics["JSHeapTotalSize"] / 1e6))
+    print("renderer-peak-rss-mb %.0f" % (renderer_peak_kb() / 1024))
 finally:
     browser.quit()
