@@ -68,10 +68,18 @@ int RunListCommand(const CliOptions& options) {
         std::fprintf(stderr, "%zu directories, %zu files\n", statistics.directoriesListed, statistics.filesListed);
     switch (outcome) {
     case ListingOutcome::kRefused:
+    {
         // The run refuses a directory that does not exist silently, touching
-        // no file; a script wants to hear of it.
-        Complain("\"" + PrintableText(AnsiFromArgument(options.directory).str()) + "\" is not an existing directory");
+        // no file; a script wants to hear of it, and of why when the
+        // directory is there but cannot be reached.
+        const std::string named = "\"" + PrintableText(AnsiFromArgument(options.directory).str()) + "\"";
+        const int error = DirectoryError(directory);
+        if (error != 0 && !MeansNoSuchDirectory(error))
+            Complain("cannot read " + named + ": " + PrintableText(SystemErrorText(error)));
+        else
+            Complain(named + " is not an existing directory");
         return kExitFailed;
+    }
     case ListingOutcome::kStopped:
         Complain("stopped; the listing holds only the entries read until then");
         return StopSignalExitCode();

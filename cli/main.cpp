@@ -4,6 +4,7 @@
 #include "exit_codes.h"
 #include "list_command.h"
 #include "options.h"
+#include "standard_streams.h"
 #include "usage.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
+    OpenMissingStandardStreams();
     CliOptions options;
     try {
         options = ParseOptions(ProgramArguments(argc, argv));

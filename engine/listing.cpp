@@ -152,7 +152,7 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
 
 ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
                           WindowOps& windowOps, NameEncoding encoding, const WalkOptions& walkOptions) {
-    return Run(directory, !outputPath.empty(), [&] { return ListingFile::Create(outputPath); }, formIndex, dirsOnly,
+    return Run(directory, !outputPath.empty(), [&] { return ListingFile::Create(outputPath, directory); }, formIndex, dirsOnly,
                encoding, walkOptions, windowOps);
 }
 

@@ -26,27 +26,29 @@ ListingError::ListingError(Failed failed, AnsiString path, OsError error)
       path_(std::move(path)),
       error_(error) {}
 
-ListingFile::ListingFile(std::FILE* stream, AnsiString name, bool owned)
-    : stream_(stream), name_(std::move(name)), owned_(owned) {}
+ListingFile::ListingFile(std::FILE* stream, AnsiString name, std::optional<OutputFile> file)
+    : stream_(stream), name_(std::move(name)), file_(std::move(file)) {}
 
 ListingFile::ListingFile(ListingFile&& other) noexcept
-    : stream_(std::exchange(other.stream_, nullptr)), name_(std::move(other.name_)), owned_(other.owned_) {}
+    : stream_(std::exchange(other.stream_, nullptr)), name_(std::move(other.name_)), file_(std::move(other.file_)) {
+    other.file_.reset();
+}
 
-ListingFile ListingFile::Create(const SysPath& path) {
-    // Binary, so CR LF reaches the file exactly as the lines spell it.
-    std::FILE* stream = OpenForWriting(path);
-    if (!stream) throw ListingError(ListingError::Failed::kCreate, ListingText(path), LastOsError());
+ListingFile ListingFile::Create(const SysPath& path, const SysPath& listedTree) {
+    OutputFile file(path, listedTree);
+    std::FILE* stream = file.stream();
+    if (!stream) {
+        // Windows says only "access denied" of a directory by the name.
+        const OsError error = DirectoryExists(path) ? IsADirectoryError() : LastOsError();
+        throw ListingError(ListingError::Failed::kCreate, ListingText(path), error);
+    }
     std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
-    return ListingFile(stream, ListingText(path), true);
+    return ListingFile(stream, ListingText(path), std::move(file));
 }
 
 ListingFile ListingFile::Borrow(std::FILE* stream, const AnsiString& name) {
     SetBinaryMode(stream);
-    return ListingFile(stream, name, false);
-}
-
-ListingFile::~ListingFile() {
-    if (stream_ && owned_) std::fclose(stream_);
+    return ListingFile(stream, name, std::nullopt);
 }
 
 void ListingFile::Finish() {
@@ -54,11 +56,15 @@ void ListingFile::Finish() {
     errno = 0;
     const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
     const OsError flushError = errno != 0 ? LastOsError() : UnknownWriteError();
-    if (owned_) {
+    if (file_) {
+        if (!flushed) {
+            file_->Discard();
+            throw ListingError(ListingError::Failed::kWrite, name_, flushError);
+        }
         errno = 0;
-        const bool closed = std::fclose(stream) == 0;
-        if (flushed && !closed)
+        if (!file_->Close())
             throw ListingError(ListingError::Failed::kWrite, name_, errno != 0 ? LastOsError() : UnknownWriteError());
+        return;
     }
     if (!flushed) throw ListingError(ListingError::Failed::kWrite, name_, flushError);
 }

@@ -3,15 +3,19 @@
 // created or borrows a stream the caller keeps; either way Finish() reports a
 // failed write (a full disk) as a ListingError instead of letting it pass.
 #include "platform/text/ansi_string.h"
+#include "platform/fs/output_file.h"
 #include "platform/fs/sys_path.h"
 
 #include <cstdio>
+#include <optional>
 
 class ListingFile {
 public:
-    // Creates (or truncates) the file at path; throws ListingError naming the
-    // path and the system's reason when it cannot.
-    static ListingFile Create(const SysPath& path);
+    // Opens the way to write the file at path (output_file.h: an existing
+    // file is replaced only by a finished listing); throws ListingError
+    // naming the path and the system's reason when it cannot.
+    // listedTree is the directory the run lists.
+    static ListingFile Create(const SysPath& path, const SysPath& listedTree);
     // Writes into a stream that stays open after the run.
     static ListingFile Borrow(std::FILE* stream, const AnsiString& name);
 
@@ -19,18 +23,20 @@ public:
     ListingFile(const ListingFile&) = delete;
     ListingFile& operator=(const ListingFile&) = delete;
     ListingFile& operator=(ListingFile&&) = delete;
-    // Closes an owned file that Finish() did not close (a run left by an exception).
-    ~ListingFile();
+    // An owned file that Finish() did not close (a run left by an
+    // exception) is discarded: the file named stays as it was.
+    ~ListingFile() = default;
 
     std::FILE* stream() const { return stream_; }
 
-    // Flushes, closes an owned file, and throws ListingError if any write failed.
+    // Flushes, closes and puts in place an owned file, and throws
+    // ListingError if any write failed (an owned file is then discarded).
     void Finish();
 
 private:
-    ListingFile(std::FILE* stream, AnsiString name, bool owned);
+    ListingFile(std::FILE* stream, AnsiString name, std::optional<OutputFile> file);
 
     std::FILE* stream_;
     AnsiString name_;
-    bool owned_;
+    std::optional<OutputFile> file_;  // empty for a borrowed stream
 };

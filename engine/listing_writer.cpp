@@ -110,13 +110,45 @@ void ListingWriter::WriteSpaces(int n) {
     if (n > 0) block_.append(static_cast<std::size_t>(n), ' ');
 }
 
+namespace {
+
+// In a UTF-8 value (always valid UTF-8 here), each C1 control character
+// (U+0080-U+009F: U+0085 is a line end to Unicode readers) becomes '_', and
+// for XML also U+FFFE and U+FFFF, the characters XML 1.0 forbids that UTF-8
+// can carry (the C0 controls are gone already, and surrogates never reach a
+// name's UTF-8).
+void ReplaceWideControls(std::string& value, bool xml) {
+    std::size_t out = 0;
+    for (std::size_t at = 0; at < value.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(value[i]); };
+        std::size_t length = 1;
+        if (byte(at) == 0xC2 && at + 1 < value.size() && byte(at + 1) < 0xA0) {
+            length = 2;
+        } else if (xml && byte(at) == 0xEF && at + 2 < value.size() && byte(at + 1) == 0xBF && byte(at + 2) >= 0xBE) {
+            length = 3;
+        } else {
+            value[out++] = value[at++];
+            continue;
+        }
+        value[out++] = '_';
+        at += length;
+    }
+    value.resize(out);
+}
+
+}  // namespace
+
 void ListingWriter::WriteLine(const LineFormat& line, const AnsiString& value, unsigned rules,
                               const std::string& extra, std::size_t at) {
     value_.clear();
     AppendListingName(value_, value, encoding_);
     if (rules & kAmpersand) SafeName(value_);
-    for (char& c : value_)
+    bool wide = false;
+    for (char& c : value_) {
         if (static_cast<unsigned char>(c) < 0x20 || ((rules & kXmlMarkup) && (c == '<' || c == '"'))) c = '_';
+        wide |= static_cast<unsigned char>(c) >= 0x80;
+    }
+    if (wide && encoding_ == NameEncoding::kUtf8) ReplaceWideControls(value_, (rules & kXmlMarkup) != 0);
     block_ += line.before;
     block_ += value_;
     if (extra.empty()) {

@@ -45,10 +45,12 @@
 //     файл "notes.txt" // 1234 bytes, 2026-12-15T11:10:59Z
 //
 // Names are made safe before they are written: '&' becomes '_' (SafeName);
-// each control character 0x01-0x1F becomes '_', so one entry stays one line;
-// in the XML form '<' and '"' become '_' too, so the document stays
-// well-formed. Windows names cannot hold any of these but the ampersand. The
-// text form's root label keeps its ampersands.
+// each C0 control character 0x01-0x1F becomes '_', and in UTF-8 each C1
+// control U+0080-U+009F too, so one entry stays one line; in the XML form '<'
+// and '"' become '_' too, and in UTF-8 U+FFFE and U+FFFF, so the document
+// stays well-formed. DEL (0x7F) is kept: it ends no line and XML allows it.
+// Windows names cannot hold any of these but the ampersand, DEL and the
+// noncharacters. The text form's root label keeps its ampersands.
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
 

@@ -19,3 +19,9 @@ SysPath IncludeTrailingPathDelimiter(const SysPath& path);
 // True exactly when the path's attributes can be read and include the
 // directory bit.
 bool DirectoryExists(const SysPath& path);
+// Why path is no directory that can be listed: 0 when it is one, else the
+// system's error code (for a file, the system's "not a directory" code).
+int DirectoryError(const SysPath& path);
+// Whether that code means only that there is no such directory (nothing by
+// that name, or no directory), as opposed to one that cannot be reached.
+bool MeansNoSuchDirectory(int error);

@@ -24,3 +24,15 @@ bool DirectoryExists(const SysPath& path) {
     const DWORD attr = GetFileAttributesW(ExtendedPath(path.native()).c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+int DirectoryError(const SysPath& path) {
+    if (path.empty()) return ERROR_PATH_NOT_FOUND;
+    const DWORD attr = GetFileAttributesW(ExtendedPath(path.native()).c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
+    return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+}
+
+bool MeansNoSuchDirectory(int error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
+           error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_PATHNAME;
+}

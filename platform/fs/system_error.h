@@ -16,3 +16,6 @@ struct OsError {
 };
 // The error of the C library call that just failed.
 OsError LastOsError();
+
+// The error of a file that cannot be made because a directory has its name.
+OsError IsADirectoryError();

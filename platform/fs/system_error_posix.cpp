@@ -9,3 +9,5 @@ std::string SystemErrorText(int error) { return std::strerror(error); }
 std::string SystemErrorTextUtf8(int error) { return std::strerror(error); }
 
 OsError LastOsError() { return {errno, errno}; }
+
+OsError IsADirectoryError() { return {EISDIR, EISDIR}; }

@@ -2,6 +2,8 @@
 #include "platform/fs/system_error.h"
 #include "platform/text/wide_text.h"
 
+#include <windows.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -15,3 +17,6 @@ std::string SystemErrorTextUtf8(int error) {
 }
 
 OsError LastOsError() { return {errno, static_cast<int>(_doserrno)}; }
+
+// ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack.
+OsError IsADirectoryError() { return {EISDIR, 336}; }

@@ -373,3 +373,59 @@ TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Started with standard error (or output, or input) closed, the program
+// still keeps its messages out of the listing: the file it opens does not
+// take a standard descriptor's place.
+TEST_F(CliPosix, ClosedStandardStreamsLeaveTheListingAlone) {
+    const TempTree tree = MakeTree({"a/f.txt"});
+    ASSERT_EQ(symlink("..", tree.Path("a/up").c_str()), 0);
+    const std::string label = tree.Label().str();
+    const std::string expected = XmlHead(label) + XmlDir("a") + XmlFile("f.txt") + XmlDir("up") + XmlDirEnd() +
+                                 XmlDirEnd() + XmlTail();
+    for (const char* closing : {"2>&-", "0<&- 2>&-", "1>&- 2>&-", "0<&- 1>&- 2>&-"}) {
+        const SysPath out = scratch.Path("out.xml");
+        std::remove(out.c_str());
+        const std::string command = std::string("'") + TEMBREL_LIST_PROGRAM + "' -L --sort name --format xml '" +
+                                    tree.Root().string() + "' '" + out.string() + "' " + closing;
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << closing << " " << status;
+        EXPECT_EQ(ReadFile(out), expected) << closing;
+    }
+}
+
+// A DIRECTORY that cannot be reached for want of permission says so, with
+// the system's reason, instead of claiming it does not exist.
+TEST_F(CliPosix, UnreachableDirectoryIsRefusedWithTheRealReason) {
+    const TempTree tree = MakeTree({"locked/inner/f.txt", "plain.txt"});
+    ASSERT_EQ(chmod(tree.Path("locked").c_str(), 0), 0);
+    std::vector<std::string> prefix;
+    if (geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", TEMBREL_LIST_PROGRAM};
+    }
+    const std::string program = prefix.empty() ? TEMBREL_LIST_PROGRAM : "/usr/bin/setpriv";
+    const std::string label = tree.Label().str();
+    const struct {
+        std::string directory;
+        std::string line;
+    } cases[] = {
+        {label + "/locked/inner", "tembrel-list: cannot read \"" + label + "/locked/inner\": Permission denied"},
+        {label + "/missing", "tembrel-list: \"" + label + "/missing\" is not an existing directory"},
+        {label + "/plain.txt", "tembrel-list: \"" + label + "/plain.txt\" is not an existing directory"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = prefix;
+        args.push_back(c.directory);
+        args.push_back("-");
+        const SysPath out = scratch.Path("out"), err = scratch.Path("err");
+        EXPECT_EQ(RunProgram(program, args, out, err), 1) << c.directory;
+        EXPECT_EQ(OnlyLine(ReadFile(err)), c.line);
+        EXPECT_EQ(ReadFile(out), "");
+    }
+    chmod(tree.Path("locked").c_str(), 0755);
+}
+
+}  // namespace

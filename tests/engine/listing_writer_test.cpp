@@ -17,10 +17,10 @@ using Listings = ListingTest;
 TEST_F(Listings, WriteIndentWritesExactlyNSpaces) {
     for (const int n : {0, 1, 2, 255, 256, 257, 600}) {
         const SysPath path = scratch.Path("indent.txt");
-        std::FILE* file = OpenForWriting(path);
-        ASSERT_NE(file, nullptr);
-        WriteIndent(file, n);
-        std::fclose(file);
+        OutputFile file(path);
+        ASSERT_NE(file.stream(), nullptr);
+        WriteIndent(file.stream(), n);
+        ASSERT_TRUE(file.Close());
         EXPECT_EQ(ReadFile(path), std::string(static_cast<std::size_t>(n), ' ')) << n;
     }
 }

@@ -3,7 +3,9 @@
 #include "listing_test_support.h"
 #include "platform/fs/listing_names.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -81,13 +83,18 @@ TEST_F(ListingRun, OutputThatCannotBeCreatedIsReportedAndTheWindowsComeBack) {
 TEST_F(ListingRun, ErrorInMidRunClosesTheListingAndRestoresTheWindows) {
     TempTree tree = MakeTree({"a/1.txt", "a/2.txt", "b/3.txt"});
     const SysPath output = scratch.Path("out.txt");
+    WriteFile(output, "the previous listing");
     ops.onPump = [this](const AnsiString&) {
         if (ops.pumps == 3) throw std::runtime_error("platform failure");
     };
     EXPECT_THROW(CreateList(tree.Root(), output, kXmlFormat, false, ops), std::runtime_error);
     EXPECT_EQ(ops.calls, kFullRun);
-    // The stream was closed, so what was written before the error is on disk.
-    EXPECT_EQ(ReadFile(output).rfind(XmlHead(tree.Label().str()), 0), 0u);
+    // A listing cut short replaces nothing: the previous one stays, and the
+    // file the run wrote into is gone.
+    EXPECT_EQ(ReadFile(output), "the previous listing");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Dir())) left.push_back(entry.path().filename().u8string());
+    EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
 
     // And the next run works normally.
     ops.onPump = nullptr;

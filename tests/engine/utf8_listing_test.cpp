@@ -64,4 +64,43 @@ TEST_F(Utf8Listing, XmlOfEveryNameIsWellFormed) {
     EXPECT_EQ(std::system(command.c_str()), 0) << listing;
 }
 
+// The characters XML 1.0 forbids that a UTF-8 name can carry (U+FFFE,
+// U+FFFF) become '_' in the XML form, in names and in the root's label; the
+// C1 controls (U+0085 is a line end to Unicode readers) in both forms; DEL
+// is kept. Each XML listing is well-formed.
+TEST_F(Utf8Listing, ControlsAndNoncharactersBecomeUnderscores) {
+    const bool xmllint = std::system("xmllint --version >/dev/null 2>&1") == 0;
+    const struct {
+        const char* name;
+        const char* xml;
+        const char* text;
+    } cases[] = {
+        {"x\uFFFE", "x_", "x\uFFFE"},
+        {"x\uFFFF.txt", "x_.txt", "x\uFFFF.txt"},
+        {"nel\u0085\u0080\u009F", "nel___", "nel___"},
+        {"del\x7F", "del\x7F", "del\x7F"},
+        {"ok\uFFFD\u00A0", "ok\uFFFD\u00A0", "ok\uFFFD\u00A0"},
+    };
+    for (const auto& c : cases) {
+        TempTree tree;
+        tree.Add(std::string(c.name) + "/" + c.name);
+        // The same name as the listed directory itself: the root's label.
+        const SysPath root = tree.Path(c.name);
+        const std::string parent = ListingText(tree.Dir(), NameEncoding::kUtf8).str() + PathDelim;
+        EXPECT_EQ(ListUtf8(root, kXmlFormat),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<Файлы>\r\n<папка value=\"" + parent + c.xml +
+                      "\">\r\n<файло value=\"" + c.xml + "\">\r\n</файло>\r\n</папка>\r\n</Файлы>")
+            << c.name;
+        if (xmllint) {
+            const std::string command = "xmllint --noout \"" + scratch.Path("listing.out").u8string() + "\"";
+            EXPECT_EQ(std::system(command.c_str()), 0) << c.name;
+        }
+        const std::string textRoot = parent + c.text;
+        EXPECT_EQ(ListUtf8(root, kTextFormat),
+                  "Список файлов в директории \"" + parent + c.text + "\": {\r\n  файл \"" + std::string(c.text) +
+                      "\"\r\n} // директория \"" + textRoot + "\" (корневая)")
+            << c.name;
+    }
+}
+
 }  // namespace
