@@ -429,3 +429,64 @@ TEST_F(CliPosix, UnreachableDirectoryIsRefusedWithTheRealReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// How a finished listing takes OUTPUT's place on POSIX: a symbolic link's
+// target is replaced and the link stays; a replaced file keeps its
+// permission bits; a FIFO is written into; a folder that takes no new file
+// (OUTPUT itself writable) has OUTPUT written directly.
+TEST_F(CliPosix, OutputIsReplacedInPlace) {
+    const TempTree tree = MakeTree({"a/b.txt"});
+    const std::string listing = TextHead(tree.Label().str()) + TextDir(2, "a") + TextFile(4, "b.txt") +
+                                TextDirEnd(2, "a") + TextTail(tree.Label().str());
+    const TempTree folder;
+    const auto run = [&](const SysPath& output) { return RunCli({"--sort", "name", Arg(tree.Root()), Arg(output)}); };
+
+    // The link stays a link, and its target is the listing, with its mode.
+    const SysPath target = folder.Path("target.txt"), link = folder.Path("link.txt");
+    WriteFile(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    ASSERT_EQ(symlink("target.txt", link.c_str()), 0);
+    EXPECT_EQ(run(link).exitCode, 0);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(target), listing);
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+
+    // A FIFO is written into, as it stands.
+    const SysPath fifo = folder.Path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string read;
+    {
+        const std::string command = "cat '" + fifo.string() + "' > '" + folder.Path("from-fifo").string() + "' &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(run(fifo).exitCode, 0);
+        for (int i = 0; i < 100 && (read = ReadFile(folder.Path("from-fifo"))) != listing; ++i) usleep(20000);
+    }
+    EXPECT_EQ(read, listing);
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A folder only its owner may add to, OUTPUT writable by all: another
+    // user's run writes OUTPUT directly.
+    if (geteuid() == 0 && std::system("command -v setpriv >/dev/null 2>&1") == 0) {
+        const TempTree closed;
+        const SysPath output = closed.Path("open.txt");
+        WriteFile(output, "old");
+        ASSERT_EQ(chmod(output.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(closed.Dir().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(tree.Dir().c_str(), 0755), 0);
+        const std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups", TEMBREL_LIST_PROGRAM,
+                                               "--sort", "name", Arg(tree.Root()), Arg(output)};
+        EXPECT_EQ(RunProgram("/usr/bin/setpriv", args, scratch.Path("out"), scratch.Path("err")), 0)
+            << ReadFile(scratch.Path("err"));
+        EXPECT_EQ(ReadFile(output), listing);
+        ASSERT_EQ(stat(output.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);  // the same file, not a new one of that user's
+    }
+}
+
+}  // namespace

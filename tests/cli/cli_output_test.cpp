@@ -1,0 +1,78 @@
+// The listing's file: an existing OUTPUT is replaced only by a finished
+// listing. Natively and under Wine (the full disk is a small tmpfs mounted
+// by the tests' set-up, drive Z: under Wine).
+#include "cli_test_support.h"
+#include "tests/support/listing_shape.h"
+#ifdef _WIN32
+#include "tests/support/host_path.h"
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+class CliOutput : public CliTest {
+protected:
+    // The full disk's folder, or empty when the set-up could not mount one.
+    SysPath SmallDisk() const {
+        const char* dir = std::getenv("TEMBREL_SMALL_DISK");
+        if (!dir) return SysPath();
+#ifdef _WIN32
+        const SysPath path(WindowsPath(dir));
+#else
+        const SysPath path(dir);
+#endif
+        return std::filesystem::exists(path / ".small-disk") ? path : SysPath();
+    }
+
+    static std::set<std::string> NamesIn(const SysPath& dir) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().u8string());
+        return names;
+    }
+};
+
+// A listing that does not fit on the disk fails, says so, and leaves the
+// previous OUTPUT as it was, with nothing of its own left beside it.
+TEST_F(CliOutput, ListingThatDoesNotFitLeavesThePreviousOne) {
+    const SysPath disk = SmallDisk();
+    if (disk.empty()) GTEST_SKIP() << "no small disk: the set-up could not mount a tmpfs";
+    TempTree tree;
+    char name[64];
+    for (int n = 0; n < 1500; ++n) {
+        std::snprintf(name, sizeof name, "d%02d/a_file_with_a_name_long_enough_to_fill_%04d.txt", n % 10, n);
+        tree.Add(name);
+    }
+    const SysPath output = disk / "listing.txt";
+    WriteFile(output, "the previous listing\r\n");
+    for (const char* form : {"text", "xml", "html"}) {
+        const CliResult result = RunCli({"--format", form, Arg(tree.Root()), Arg(output)});
+        EXPECT_EQ(result.exitCode, 1) << form;
+        EXPECT_NE(OnlyLine(result.err).find("Cannot write the listing file"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(output), "the previous listing\r\n") << form;
+        EXPECT_EQ(NamesIn(disk), (std::set<std::string>{".small-disk", "listing.txt"})) << form;
+    }
+    // A listing that fits replaces it.
+    const TempTree small = MakeTree({"a/b.txt"});
+    const CliResult result = RunCli({Arg(small.Root()), Arg(output)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(CheckListingShape(ReadFile(output), kTextFormat), "");
+    EXPECT_EQ(NamesIn(disk), (std::set<std::string>{".small-disk", "listing.txt"}));
+}
+
+// A finished listing replaces OUTPUT; nothing else is left in its folder.
+TEST_F(CliOutput, FinishedListingReplacesTheFileAndLeavesNothingBeside) {
+    const TempTree tree = MakeTree({"a/b.txt"});
+    const TempTree folder;
+    const SysPath output = folder.Path("out.txt");
+    WriteFile(output, std::string(100000, 'x'));
+    const CliResult result = RunCli({Arg(tree.Root()), Arg(output)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(CheckListingShape(ReadFile(output), kTextFormat), "");
+    EXPECT_EQ(NamesIn(folder.Dir()), (std::set<std::string>{"out.txt"}));
+}
+
+}  // namespace
