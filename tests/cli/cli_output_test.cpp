@@ -76,3 +76,53 @@ TEST_F(CliOutput, FinishedListingReplacesTheFileAndLeavesNothingBeside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A path made by its exact name, trailing dots and spaces kept (on Windows
+// behind \\?\, where no name is trimmed).
+SysPath Exact(const SysPath& path) {
+#ifdef _WIN32
+    return SysPath(L"\\\\?\\" + path.native());
+#else
+    return path;
+#endif
+}
+
+// A last name typed with a trailing dot or space is that name, not the
+// look-alike without it that full-path resolution would make of it: for
+// DIRECTORY and for OUTPUT.
+TEST_F(CliOutput, TrailingDotsAndSpacesOfTheLastNameAreKept) {
+    const TempTree tree;
+    for (const char* name : {"data", "data.", "data ", "data. ."}) {
+        std::filesystem::create_directory(Exact(tree.Path(name)));
+        WriteFile(Exact(tree.Path(name) / ("in [" + std::string(name) + "].txt")), "");
+    }
+    for (const char* name : {"data.", "data ", "data. ."}) {
+        const std::string file = "in [" + std::string(name) + "].txt";
+        for (const char* trailing : {"", "/"}) {
+            const CliResult result = RunCli({"--format", "xml", Arg(tree.Path(name)) + trailing, "-"});
+            EXPECT_EQ(result.exitCode, 0) << name << result.err;
+            EXPECT_NE(result.out.find(file), std::string::npos) << name << trailing << result.out;
+            EXPECT_EQ(CheckListingShape(result.out, kXmlFormat), "");
+            EXPECT_EQ(result.out.find("[data]"), std::string::npos) << name << trailing << result.out;
+        }
+    }
+    const TempTree folder;
+    WriteFile(folder.Path("r2.txt"), "keep");
+    for (const char* name : {"r2.txt.", "r2.txt "}) {
+        const CliResult result = RunCli({Arg(tree.Path("data")), Arg(folder.Path(name))});
+        EXPECT_EQ(result.exitCode, 0) << name << result.err;
+        EXPECT_EQ(ReadFile(folder.Path("r2.txt")), "keep") << name;
+        EXPECT_EQ(CheckListingShape(ReadFile(Exact(folder.Path(name))), kTextFormat), "") << name;
+    }
+    // Windows' own removal trims names too: these go by their exact names.
+    for (const char* name : {"r2.txt.", "r2.txt "}) std::filesystem::remove(Exact(folder.Path(name)));
+    EXPECT_EQ(NamesIn(folder.Dir()), (std::set<std::string>{"r2.txt"}));
+    for (const char* name : {"data.", "data ", "data. ."}) {
+        std::filesystem::remove(Exact(tree.Path(name) / ("in [" + std::string(name) + "].txt")));
+        std::filesystem::remove(Exact(tree.Path(name)));
+    }
+}
+
+}  // namespace
