@@ -13,34 +13,18 @@ const char kNextElement[] = "</script>\n<script type=\"text/plain\" class=\"list
 // Appends the text as page data: valid UTF-8 kept, anything else U+FFFD;
 // '<', '\\' and every control character (C0, DEL, C1) as \xHH.
 void AppendPageText(std::string& out, const std::string& text) {
-    static const char kHex[] = "0123456789abcdef";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t at = 0; at < text.size();) {
-        // Plain ASCII, the most of most names, goes in runs.
-        std::size_t run = at;
-        while (run < text.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F && bytes[run] != '<' && bytes[run] != '\\')
-            ++run;
-        if (run > at) {
-            out.append(text, at, run - at);
-            at = run;
-            continue;
-        }
-        char32_t c = 0;
-        const std::size_t length = DecodeUtf8(bytes + at, text.size() - at, &c);
-        if (length == 0) {
-            AppendUtf8(out, 0xFFFD);
-            ++at;
-            continue;
-        }
-        if (c == '<' || c == '\\' || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-            out += "\\x";
-            out += kHex[(c >> 4) & 0xF];
-            out += kHex[c & 0xF];
+    const auto keep = [](char32_t c) { return c >= 0x20 && c != '<' && c != '\\' && !(c >= 0x7F && c < 0xA0); };
+    const auto escape = [](std::string& to, char32_t c) {
+        static const char kHex[] = "0123456789abcdef";
+        if (c == 0xFFFD) {
+            AppendUtf8(to, c);  // a byte that is not UTF-8
         } else {
-            out.append(text, at, length);
+            to += "\\x";
+            to += kHex[(c >> 4) & 0xF];
+            to += kHex[c & 0xF];
         }
-        at += length;
-    }
+    };
+    AppendUtf8Escaping(out, text, keep, escape);
 }
 
 }  // namespace

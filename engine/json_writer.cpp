@@ -10,40 +10,21 @@ namespace {
 // else U+FFFD; quotes, backslashes and every control character escaped.
 // True when the text was valid UTF-8.
 bool AppendJsonString(std::string& out, const std::string& text) {
-    bool valid = true;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t at = 0; at < text.size();) {
-        // Plain ASCII, the most of most names, goes in runs.
-        std::size_t run = at;
-        while (run < text.size() && bytes[run] >= 0x20 && bytes[run] < 0x7F && bytes[run] != '"' && bytes[run] != '\\')
-            ++run;
-        if (run > at) {
-            out.append(text, at, run - at);
-            at = run;
-            continue;
-        }
-        char32_t c = 0;
-        const std::size_t length = DecodeUtf8(bytes + at, text.size() - at, &c);
-        if (length == 0) {
-            valid = false;
-            out += "\\ufffd";
-            ++at;
-            continue;
-        }
+    const auto keep = [](char32_t c) { return c >= 0x20 && c != '"' && c != '\\' && !(c >= 0x7F && c < 0xA0); };
+    const auto escape = [](std::string& to, char32_t c) {
+        static const char kHex[] = "0123456789abcdef";
         if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[(c >> 4) & 0xF];
-            out += kHex[c & 0xF];
+            to += '\\';
+            to += static_cast<char>(c);
+        } else if (c == 0xFFFD) {
+            to += "\\ufffd";  // a byte that is not UTF-8
         } else {
-            out.append(text, at, length);
+            to += "\\u00";
+            to += kHex[(c >> 4) & 0xF];
+            to += kHex[c & 0xF];
         }
-        at += length;
-    }
-    return valid;
+    };
+    return AppendUtf8Escaping(out, text, keep, escape);
 }
 
 unsigned Byte(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }

@@ -20,3 +20,35 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t* codeP
 // Appends the bytes as UTF-8: each valid sequence as it is, each byte that is
 // not part of one as U+FFFD, the replacement character.
 void AppendUtf8Replacing(std::string& out, const char* bytes, std::size_t length);
+
+// Appends UTF-8 text with some characters written another way: each valid
+// character that keep(c) accepts as it stands, every other one as
+// escape(out, c) writes it, and each byte that is not part of a valid
+// sequence as escape(out, U+FFFD). True when the text was valid UTF-8. The
+// plain ASCII that most names are goes in runs.
+template <class Keep, class Escape>
+bool AppendUtf8Escaping(std::string& out, const std::string& text, Keep keep, Escape escape) {
+    bool valid = true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t run = at;
+        while (run < text.size() && bytes[run] < 0x80 && keep(static_cast<char32_t>(bytes[run]))) ++run;
+        if (run > at) {
+            out.append(text, at, run - at);
+            at = run;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8(bytes + at, text.size() - at, &c);
+        if (length == 0) {
+            valid = false;
+            escape(out, char32_t{0xFFFD});
+            ++at;
+            continue;
+        }
+        if (keep(c)) out.append(text, at, length);
+        else escape(out, c);
+        at += length;
+    }
+    return valid;
+}
