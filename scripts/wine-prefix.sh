@@ -23,6 +23,32 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # returns; programs started meanwhile are slow or fail. Wait for all of it.
   "$wineserver" -w
 fi
+# --- Crash debugger off, for 64-bit and 32-bit programs (each registry view
+# has its own AeDebug key). By default Wine starts winedbg on a crashed
+# program, and under the tests that holds the crash for two minutes before
+# it fails. "Auto" stays 1, so no dialog asks first; "false" names no
+# program, so starting the debugger fails and the crash ends the process.
+if [ "$(grep -c '^"Debugger"="false"$' "$WINEPREFIX/system.reg")" -lt 2 ]; then
+  for view in 64 32; do
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d false /f /reg:$view >>"$log" 2>&1 </dev/null
+  done
+fi
+# --- end of the crash debugger block.
+# --- Wine's own fonts (Debian's fonts-wine) in the prefix's Fonts folder and
+# in the registry's list of fonts, where every Wine program finds them:
+# Marlett draws the caption buttons, which are the letters "0 1 r" of a
+# text font without it.
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+for font in /usr/share/wine/fonts/*.ttf; do
+  if [ -f "$font" ] && [ ! -f "$fonts/${font##*/}" ]; then
+    mkdir -p "$fonts"
+    cp "$font" "$fonts/"
+    name=${font##*/}
+    "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' /v "${name%.ttf} (TrueType)" \
+      /t REG_SZ /d "$name" /f >>"$log" 2>&1 </dev/null
+  fi
+done
+# --- end of the fonts block.
 # A server that stays up until `wineserver -k`: by default it ends a few
 # seconds after its last program, and a program starting just then finds it
 # gone ("wine client error").

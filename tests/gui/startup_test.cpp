@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,66 @@ TEST_F(StartUp, ProgressWindowIsHiddenWithoutSystemMenu) {
     EXPECT_FALSE(StyleOf(progress) & WS_SYSMENU) << "no system menu, so no close box";
     EXPECT_FALSE(StyleOf(progress) & WS_THICKFRAME);
     ExpectLaidOut(progress, kProgressWindowControls);
+}
+
+}  // namespace
+
+namespace {
+
+// The caption's close button is drawn with the symbol font (Marlett), as a
+// cross, which is the same mirrored left to right; without that font it is
+// the letter "r" of a text font, which is not. The button is the rightmost
+// light block of the caption; its glyph, its dark pixels.
+TEST_F(StartUp, CaptionButtonsAreDrawnAsSymbolsNotLetters) {
+    HWND main = app.Main();
+    TITLEBARINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetTitleBarInfo(main, &info));
+    RECT window{};
+    GetWindowRect(main, &window);
+    const std::vector<unsigned char> pixels = ScreenPixels(main);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    // Rows are bottom-up; y counts from the window's top.
+    const auto light = [&](int x, int y) {
+        const unsigned char* p = &pixels[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                                          static_cast<std::size_t>(x)) * 3];
+        return (p[0] * 11 + p[1] * 59 + p[2] * 30) / 100 >= 160;  // blue, green, red
+    };
+    const int top = info.rcTitleBar.top - window.top, bottom = info.rcTitleBar.bottom - window.top;
+    // The first row from the top that crosses the close button's face, and
+    // the face's ends on it.
+    int row = -1, left = 0, right = 0;
+    for (int y = top; y < bottom && row < 0; ++y) {
+        int x = info.rcTitleBar.right - window.left - 1;
+        while (x > 0 && !light(x, y)) --x;
+        int start = x;
+        while (start > 0 && light(start - 1, y)) --start;
+        if (x - start >= 8) row = y, left = start, right = x;
+    }
+    ASSERT_GE(row, 0) << "no button face found in the caption";
+    int faceBottom = row;
+    while (faceBottom + 1 < bottom && light(left, faceBottom + 1)) ++faceBottom;
+    std::vector<std::pair<int, int>> glyph;
+    int minX = right, maxX = left;
+    for (int y = row; y <= faceBottom; ++y)
+        for (int x = left + 1; x < right; ++x)
+            if (!light(x, y)) {
+                glyph.emplace_back(x, y);
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    ASSERT_GE(glyph.size(), 6u) << "the close button shows nothing";
+    std::size_t mirrored = 0;
+    for (const auto& [x, y] : glyph) {
+        for (int dx = -1; dx <= 1; ++dx)
+            if (std::find(glyph.begin(), glyph.end(), std::make_pair(minX + maxX - x + dx, y)) != glyph.end()) {
+                ++mirrored;
+                break;
+            }
+    }
+    EXPECT_GE(mirrored * 10, glyph.size() * 9) << mirrored << " of " << glyph.size()
+                                                 << " pixels of the close button's glyph have their mirror image";
 }
 
 }  // namespace
