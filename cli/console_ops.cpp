@@ -1,5 +1,6 @@
 #include "console_ops.h"
 
+#include "error_output.h"
 #include "interrupt.h"
 #include "list_command.h"
 #include "engine/listing.h"
@@ -40,5 +41,5 @@ void ConsoleOps::DirectoryUnreadable(const UnreadableDirectory& directory) {
         Complain(path + " lies more than " + std::to_string(MaxDirectoryDepth()) +
                  " levels deep, too deep for the walk; not listed");
     else
-        Complain("cannot read " + path + ": " + SystemErrorText(directory.error));
+        Complain("cannot read " + path + ": " + ReasonText(directory.error));
 }

@@ -2,10 +2,12 @@
 
 #include "arguments.h"
 #include "console_ops.h"
+#include "error_output.h"
 #include "exit_codes.h"
 #include "interrupt.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
+#include "platform/fs/listing_names.h"
 #include "platform/text/string_list.h"
 
 #include <cstdio>
@@ -27,7 +29,7 @@ public:
 
 }  // namespace
 
-void Complain(const std::string& problem) { std::fprintf(stderr, "tembrel-list: %s\n", problem.c_str()); }
+void Complain(const std::string& problem) { WriteErrorLine("tembrel-list: " + problem); }
 
 int RunListCommand(const CliOptions& options) {
     const SysPath directory = PathFromArgument(options.directory);
@@ -35,6 +37,7 @@ int RunListCommand(const CliOptions& options) {
     // JSON and HTML are always UTF-8: names, masks and patterns with them.
     const NameEncoding encoding =
         options.format == kJsonFormat || options.format == kHtmlFormat ? NameEncoding::kUtf8 : options.encoding;
+    SetErrorTextEncoding(encoding);
     TStringList masks;
     if (options.defaultExcludes)
         for (const char* mask : kDefaultMasks) masks.Add(mask);
@@ -72,10 +75,10 @@ int RunListCommand(const CliOptions& options) {
         // The run refuses a directory that does not exist silently, touching
         // no file; a script wants to hear of it, and of why when the
         // directory is there but cannot be reached.
-        const std::string named = "\"" + PrintableText(AnsiFromArgument(options.directory).str()) + "\"";
+        const std::string named = "\"" + PrintableText(ListingText(directory, encoding).str()) + "\"";
         const int error = DirectoryError(directory);
         if (error != 0 && !MeansNoSuchDirectory(error))
-            Complain("cannot read " + named + ": " + PrintableText(SystemErrorText(error)));
+            Complain("cannot read " + named + ": " + PrintableText(ReasonText(error)));
         else
             Complain(named + " is not an existing directory");
         return kExitFailed;

@@ -1,0 +1,9 @@
+// POSIX twin of the error lines: bytes, as they are.
+#include "error_output.h"
+
+#include <cstdio>
+
+void WriteErrorLine(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+}

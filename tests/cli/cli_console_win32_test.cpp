@@ -1,0 +1,91 @@
+// tembrel-list.exe writing its messages on a real console: a console of the
+// test's own, its screen read back as the characters it shows.
+#include "cli_test_support.h"
+#include "tests/support/host_path.h"
+
+#include <windows.h>
+
+namespace {
+
+// The test's own console for the length of a test; its screen is what the
+// child writes on.
+class OwnConsole {
+public:
+    OwnConsole() {
+        FreeConsole();
+        ok_ = AllocConsole() != 0;
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, 0, nullptr);
+        ok_ = ok_ && screen_ != INVALID_HANDLE_VALUE;
+    }
+    ~OwnConsole() {
+        if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
+        FreeConsole();
+    }
+    OwnConsole(const OwnConsole&) = delete;
+    OwnConsole& operator=(const OwnConsole&) = delete;
+
+    bool ok() const { return ok_; }
+    HANDLE screen() const { return screen_; }
+
+    // The screen's first rows run together (a long line wraps), without
+    // the blanks after the text.
+    std::wstring Text(int rows) const {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (!GetConsoleScreenBufferInfo(screen_, &info)) return L"";
+        std::wstring text(static_cast<std::size_t>(info.dwSize.X * rows), L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen_, &text[0], static_cast<DWORD>(text.size()), COORD{0, 0}, &read);
+        text.resize(read);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        return text;
+    }
+
+private:
+    bool ok_ = false;
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
+};
+
+// Runs the program with its standard error on the console.
+DWORD RunOnConsole(const OwnConsole& console, const std::wstring& arguments) {
+    std::wstring commandLine = QuoteArgument(WindowsPath(TEMBREL_LIST_PROGRAM)) + L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = console.screen();
+    startup.hStdError = console.screen();
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return 1000;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exitCode;
+}
+
+// A Cyrillic name in a message shows as itself on a console, whose code
+// page (the OEM one) is not the ANSI one the message is made in; in a UTF-8
+// run too.
+TEST_F(CliTest, MessagesOnAConsoleShowTheirNamesAsTheyAre) {
+    OwnConsole console;
+    if (!console.ok()) GTEST_SKIP() << "no console could be made: error " << GetLastError();
+    const std::wstring missing = scratch.Path("Отчёт").native();
+    for (const wchar_t* encoding : {L"windows-1251", L"utf-8"}) {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        ASSERT_TRUE(GetConsoleScreenBufferInfo(console.screen(), &info));
+        DWORD written = 0;
+        FillConsoleOutputCharacterW(console.screen(), L' ', static_cast<DWORD>(info.dwSize.X * info.dwSize.Y), COORD{0, 0},
+                                    &written);
+        SetConsoleCursorPosition(console.screen(), COORD{0, 0});
+        EXPECT_EQ(RunOnConsole(console, std::wstring(L"--encoding ") + encoding + L" " + QuoteArgument(missing) + L" -"),
+                  1u);
+        EXPECT_EQ(console.Text(4), L"tembrel-list: \"" + missing + L"\" is not an existing directory")
+            << "code page " << GetConsoleOutputCP() << ", " << encoding;
+    }
+}
+
+}  // namespace
