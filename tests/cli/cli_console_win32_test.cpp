@@ -3,7 +3,11 @@
 #include "cli_test_support.h"
 #include "tests/support/host_path.h"
 
+#include "platform/text/cp1251.h"
+
 #include <windows.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -86,6 +90,32 @@ TEST_F(CliTest, MessagesOnAConsoleShowTheirNamesAsTheyAre) {
         EXPECT_EQ(console.Text(4), L"tembrel-list: \"" + missing + L"\" is not an existing directory")
             << "code page " << GetConsoleOutputCP() << ", " << encoding;
     }
+}
+
+// Started without standard handles, the program keeps its messages out of
+// the listing: the file it opens does not take standard error's place.
+TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {
+    const char* fixtures = std::getenv("TEMBREL_HOST_FIXTURES");
+    if (!fixtures) GTEST_SKIP() << "no tree Wine cannot read made for this run";
+    const std::string tree = std::string(fixtures) + "/unreadable-tree";
+    const SysPath output = scratch.Path("out.txt");
+    std::wstring commandLine = QuoteArgument(WindowsPath(TEMBREL_LIST_PROGRAM)) + L" " +
+                               QuoteArgument(WindowsPath(tree)) + L" " + QuoteArgument(output.native());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // and no handles at all
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, 3u);
+    const std::string listing = ReadFile(output);
+    EXPECT_EQ(listing.rfind(Cp1251("Список файлов в директории \""), 0), 0u) << listing;
+    EXPECT_EQ(listing.find("tembrel-list"), std::string::npos) << listing;
 }
 
 }  // namespace

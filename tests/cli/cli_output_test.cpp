@@ -18,8 +18,9 @@ class CliOutput : public CliTest {
 protected:
     // The full disk's folder, or empty when the set-up could not mount one.
     SysPath SmallDisk() const {
-        const char* dir = std::getenv("TEMBREL_SMALL_DISK");
-        if (!dir) return SysPath();
+        const char* fixtures = std::getenv("TEMBREL_HOST_FIXTURES");
+        if (!fixtures) return SysPath();
+        const std::string dir = std::string(fixtures) + "/small-disk";
 #ifdef _WIN32
         const SysPath path(WindowsPath(dir));
 #else
