@@ -4,6 +4,9 @@
 # failures, below) runs once more, and the log says so; any other failure
 # stands, so an intermittent fault in the program is never retried away.
 #   sh scripts/ctest-wine.sh BUILD_DIR JOBS
+# TEMBREL_CTEST_NOT_COUNTED: names of tests that run and are reported as
+# usual, but whose failure does not fail this script (the x86 tests under
+# emulation: scripts/x86-emulation.sh keeps that list and says why).
 set -u
 build=$1
 jobs=$2
@@ -20,16 +23,20 @@ log=Testing/Temporary/LastTest.log
 # Each failed test's own output, from its "Test: NAME" line to its end time.
 retry=""
 stand=""
+not_counted=""
 for name in $(sed 's/^[0-9]*://' "$failed"); do
   if awk -v name="$name" '
        $0 ~ "Test: " name "$" { inside = 1 }
        inside { print }
        inside && $0 ~ "^\"" name "\" end time" { exit }' "$log" | grep -qE "$signature"; then
     retry="$retry $name"
+  elif printf ' %s ' "${TEMBREL_CTEST_NOT_COUNTED:-}" | grep -qF " $name "; then
+    not_counted="$not_counted $name"
   else
     stand="$stand $name"
   fi
 done
+[ -z "$not_counted" ] || echo "Failed, not counted in this run's result:$not_counted"
 if [ -n "$stand" ]; then
   echo "Failed, not retried:$stand"
   exit 1

@@ -18,3 +18,8 @@ if ! locale -a 2>/dev/null | grep -qi '^ru_RU.utf8$'; then
   grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'ru_RU.UTF-8 UTF-8' >> /etc/locale.gen
   locale-gen >/dev/null
 fi
+# 32-bit Wine for the Windows x86 tests: native, or under qemu's emulator
+# where the kernel refuses 32-bit programs.
+# A set-up that fails here (a mirror without the backports suite) leaves the
+# x86 tests to say that they did not run, and why; it fails nothing else.
+sh scripts/setup-x86.sh || echo "32-bit Wine not set up: scripts/setup-x86.sh failed; the x86 tests will not run"

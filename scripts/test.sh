@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test: Linux native, Windows x64 under Wine on
-# a virtual display, and the Windows x86 build (built only: it cannot run here).
+# a virtual display, and Windows x86 under 32-bit Wine (natively, or under
+# qemu's emulator where the kernel refuses 32-bit programs).
 # The packages the tests make are left in build/packages.
 set -e
 cd "$(dirname "$0")/.."
@@ -46,14 +47,10 @@ status=0
 # Wine now and then fails to start a process at all; only a test that failed
 # that way gets one more try.
 sh scripts/ctest-wine.sh build/win-x64 "$jobs" || status=1
-# The 32-bit Windows programs are built and their resources checked above;
-# their own test run needs 32-bit Wine, and so a kernel that runs 32-bit
-# programs. Say plainly that it did not run, and why.
-if reason=$(sh scripts/can-run-32bit.sh); then
-  echo "Windows x86 tests: not run (32-bit Wine is not set up for them yet)"
-else
-  echo "Windows x86 tests: not run: $reason"
-fi
+# The 32-bit Windows programs' own tests, under 32-bit Wine: native, or under
+# qemu's emulator where the kernel refuses 32-bit programs. Where neither can
+# be had, the script says plainly that they did not run, and why.
+sh scripts/test-x86.sh "$jobs" || status=1
 # The packages the tests made and checked, in one place.
 mkdir -p build/packages
 cp build/linux/packages/*.deb build/win-x64/packages/*.zip build/win-x86/packages/*.zip build/packages/ 2>/dev/null || true

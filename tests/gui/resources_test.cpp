@@ -1,5 +1,7 @@
 // The resources built into both window programs: version record, manifest
-// and icon, read from the files (the 32-bit one cannot run here).
+// and icon, read from the files. Each Windows build checks both programs, its
+// own and the other build's beside it, so the x64 and the x86 run have the
+// same cases.
 #include "built_programs.h"
 #include "tests/support/host_path.h"
 #include "program_resources.h"
@@ -19,6 +21,33 @@ struct Build {
     std::wstring (*program)();
     const char* architecture;  // as the manifest names it
 };
+
+// The x64 window program: this build's own in the x64 build. The 32-bit
+// build looks for it beside itself, as the x64 build does for the 32-bit one
+// (tests/gui/CMakeLists.txt): for build/win-x86/ui/tembrel.exe that is
+// build/win-x64/ui/tembrel.exe.
+std::wstring X64Program() {
+#ifdef _WIN64
+    return TembrelProgram();
+#else
+    std::wstring path = TembrelProgram();
+    for (int i = 0; i < 3; ++i) {
+        const size_t slash = path.find_last_of(L'\\');
+        if (slash == std::wstring::npos) return std::wstring();
+        path.resize(slash);
+    }
+    return path + L"\\win-x64\\ui\\tembrel.exe";
+#endif
+}
+
+// The 32-bit window program: this build's own in the 32-bit build.
+std::wstring X86Program() {
+#ifdef _WIN64
+    return TembrelX86Program();
+#else
+    return TembrelProgram();
+#endif
+}
 
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const Build& c, std::ostream* out) { *out << c.name; }
@@ -97,8 +126,8 @@ TEST_P(ProgramResourcesOf, CarriesAnIcon) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBuild, ProgramResourcesOf,
-                         ::testing::Values(Build{"x64", TembrelProgram, "amd64"},
-                                           Build{"x86", TembrelX86Program, "X86"}),
+                         ::testing::Values(Build{"x64", X64Program, "amd64"},
+                                           Build{"x86", X86Program, "X86"}),
                          [](const ::testing::TestParamInfo<Build>& param) { return param.param.name; });
 
 }  // namespace
