@@ -105,6 +105,8 @@ TEST_F(CliErrors, NameTheOutputThatCannotBeCreated) {
     const ErrorCase cases[] = {
         {{"{dir}", "{out-in-missing}"}, 1, "\"{out-in-missing}\""},
         {{"--format", "xml", "{dir}", "{directory-as-out}"}, 1, "\"{directory-as-out}\""},
+        // The reason too, on both systems (Windows itself says only "access denied").
+        {{"{dir}", "{directory-as-out}"}, 1, "\"{directory-as-out}\": Is a directory"},
     };
     for (const ErrorCase& c : cases) Check(c);
 }
