@@ -5,7 +5,11 @@
 #   bench_tree DIR         the 200k-entry tree they list (200 directories of
 #                          999 files), made natively once, because Wine takes
 #                          half a minute for it;
-#   winpath PATH           the Windows name of a host path (the host's / is Z:).
+#   winpath PATH           the Windows name of a host path (the host's / is Z:);
+#   best NAME COMMAND...   runs the Windows COMMAND under Wine once to warm
+#                          up and $runs times more, prints NAME and the lowest
+#                          wall time in seconds, and keeps it in milliseconds
+#                          in $results/NAME.ms.
 bench_build() {
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -28,3 +32,19 @@ bench_tree() {
 }
 
 winpath() { echo "Z:$1" | tr / '\\'; }
+
+best() {
+  name=$1
+  shift
+  sh scripts/wine-run.sh "$@" >/dev/null 2>&1  # warm-up
+  lowest=""
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    sh scripts/wine-run.sh "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000000 ))
+    if [ -z "$lowest" ] || [ "$ms" -lt "$lowest" ]; then lowest=$ms; fi
+  done
+  printf '%-30s %8.3f\n' "$name" "$(awk "BEGIN { print $lowest / 1000 }")"
+  echo "$lowest" >"$results/$name.ms"
+}

@@ -23,22 +23,7 @@ tree="$PWD/$build/bench-tree"
 mkdir -p "$work/empty"
 bench_tree "$tree"
 
-# best NAME COMMAND...: the lowest wall time of the runs, in seconds.
-best() {
-  name=$1
-  shift
-  sh scripts/wine-run.sh "$@" >/dev/null 2>&1  # warm-up
-  lowest=""
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    sh scripts/wine-run.sh "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$lowest" ] || [ "$ms" -lt "$lowest" ]; then lowest=$ms; fi
-  done
-  printf '%-26s %8.3f\n' "$name" "$(awk "BEGIN { print $lowest / 1000 }")"
-  echo "$lowest" >"$work/$name.ms"
-}
+results="$work"
 
 echo "tree: $(find "$tree" -mindepth 1 | wc -l) entries; wall seconds, best of $runs, Wine's process start included"
 best "start-up (empty dir)" "$build/cli/tembrel-list.exe" "$(winpath "$work/empty")" "$(winpath "$work/empty.txt")"

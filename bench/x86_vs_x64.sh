@@ -37,22 +37,7 @@ tree=$(bench_native_tree "$n")
 out="$work/x86-vs-x64"
 mkdir -p "$out/empty"
 
-# best NAME COMMAND...: the lowest wall time of the runs, in seconds.
-best() {
-  name=$1
-  shift
-  sh scripts/wine-run.sh "$@" >/dev/null 2>&1  # warm-up
-  lowest=""
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    sh scripts/wine-run.sh "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$lowest" ] || [ "$ms" -lt "$lowest" ]; then lowest=$ms; fi
-  done
-  printf '%-30s %8.3f\n' "$name" "$(awk "BEGIN { print $lowest / 1000 }")"
-  echo "$lowest" >"$out/$name.ms"
-}
+results="$out"
 
 echo "tree: $n entries; x86 run $how; wall seconds, best of $runs warm runs, Wine's process start included"
 for arch in x64 x86; do

@@ -1,5 +1,5 @@
 "use strict";
-// Shows the listing held by the data element (its lines are described in
+// Shows the listing held by the data elements (their lines are described in
 // engine/html_writer.h). Names only ever reach the page as text
 // (textContent), never as markup. The tree is kept in typed arrays indexed by
 // entry, in the data's order, so a directory's entries follow it:
