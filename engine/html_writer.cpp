@@ -43,6 +43,10 @@ void HtmlWriter::Header(const AnsiString& directory, std::int64_t made, bool siz
 void HtmlWriter::Entry(char kind, const AnsiString& name, const EntryDetails& details) {
     line_ = kind;
     AppendPageText(line_, name.str());
+    if (kind == 'l') {
+        line_ += '\t';
+        if (details.target) AppendPageText(line_, *details.target);
+    }
     if (details.size) {
         line_ += '\t';
         line_ += std::to_string(details.bytes);
@@ -64,14 +68,23 @@ void HtmlWriter::WriteDataLine(const std::string& line) {
     Write(line);
 }
 
-void HtmlWriter::DirectoryOpen(const AnsiString& name, const EntryDetails& details) { Entry('d', name, details); }
+void HtmlWriter::DirectoryOpen(const AnsiString& name, const EntryDetails& details) {
+    Entry('d', name, details);
+    if (!details.notEntered) return;
+    line_ = 'n';
+    line_ += details.notEntered;
+    line_ += '\n';
+    WriteDataLine(line_);
+}
 
 void HtmlWriter::DirectoryClose() {
     static const std::string close = "u\n";
     WriteDataLine(close);
 }
 
-void HtmlWriter::File(const AnsiString& name, const EntryDetails& details) { Entry('f', name, details); }
+void HtmlWriter::File(const AnsiString& name, const EntryDetails& details) {
+    Entry(details.link ? 'l' : 'f', name, details);
+}
 
 void HtmlWriter::Problem(const AnsiString& path, const std::string& reason) {
     line_ = "!";

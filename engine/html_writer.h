@@ -13,22 +13,31 @@
 //   fmain.cpp\t1234\t1765797059
 //   fa\x3cb\x5c.txt\t0\t1765797059
 //   u
+//   lcurrent\tsrc/main.cpp\t12\t1765797059
+//   dlocked\t1765797059
+//   nunreadable
 //   !/home/ann/work/locked\tPermission denied
-//   ecomplete
+//   u
+//   eincomplete
 //   </script>
 //
 // r is the listed directory, m when the listing was made, o the details the
 // entries carry ("s" sizes, "t" times); d opens a directory, u closes it, f is
-// a file; ! names what could not be read and why, inside the directory being
-// listed; e ends the data: complete, incomplete or stopped. After a name come
-// a file's size in bytes and an entry's last-write time in seconds since 1970,
-// each after a tab, when they were asked for and could be read.
+// a file; l is a symbolic link not followed, its target after a tab (empty
+// when it could not be read); n, right after a d line, says that directory
+// was listed but not entered, and why (max-depth, other-device, loop,
+// too-deep, unreadable); ! names what could not be read and why, inside the
+// directory being listed; e ends the data: complete, incomplete or stopped.
+// After a name (a link's target) come a file's or link's size in bytes and
+// an entry's last-write time in seconds since 1970, each after a tab, when
+// they were asked for and could be read. A page that knows no l or n line
+// passes over it.
 //
 // The data is cut into elements of about 64 KB, each line whole in one: a
 // browser takes in many small elements much faster than one large one.
 //
-// Names are data, never markup: the page's script puts them into the page as
-// text only, and every character that could end the data element or a line
+// Names and link targets are data, never markup: the page's script puts them
+// into the page as text only, and every character that could end the data element or a line
 // ('<', '\\', control characters) is written as \xHH, which the script turns
 // back; bytes that are not UTF-8 become U+FFFD.
 #include "listing_writer.h"

@@ -61,15 +61,27 @@ void JsonWriter::BeginElement() {
     first_ = false;
 }
 
+// Appends `"key": "text"` (with `, ` before it) and, where the text is not
+// valid UTF-8, its bytes as `"key_bytes"` in base64.
+void JsonWriter::AppendBytesField(const char* key, const std::string& text) {
+    line_ += ", \"";
+    line_ += key;
+    line_ += "\": \"";
+    if (!AppendJsonString(line_, text)) {
+        line_ += "\", \"";
+        line_ += key;
+        line_ += "_bytes\": \"";
+        AppendBase64(line_, text);
+    }
+    line_ += '"';
+}
+
 void JsonWriter::Entry(const char* type, const AnsiString& name, const EntryDetails& details) {
     line_ = "{\"type\": \"";
     line_ += type;
-    line_ += "\", \"name\": \"";
-    if (!AppendJsonString(line_, name.str())) {
-        line_ += "\", \"name_bytes\": \"";
-        AppendBase64(line_, name.str());
-    }
     line_ += '"';
+    AppendBytesField("name", name.str());
+    if (details.target) AppendBytesField("target", *details.target);
     if (details.size) line_ += ", \"size\": " + std::to_string(details.bytes);
     if (details.time) line_ += ", \"modified\": \"" + UtcTime(details.modified) + "\"";
 }
@@ -77,6 +89,11 @@ void JsonWriter::Entry(const char* type, const AnsiString& name, const EntryDeta
 void JsonWriter::DirectoryOpen(const AnsiString& name, const EntryDetails& details) {
     BeginElement();
     Entry("directory", name, details);
+    if (details.notEntered) {
+        line_ += ", \"entered\": false, \"reason\": \"";
+        line_ += details.notEntered;
+        line_ += '"';
+    }
     line_ += ", \"contents\": [";
     Write(line_);
     first_ = true;
@@ -89,7 +106,7 @@ void JsonWriter::DirectoryClose() {
 
 void JsonWriter::File(const AnsiString& name, const EntryDetails& details) {
     BeginElement();
-    Entry("file", name, details);
+    Entry(details.link ? "link" : "file", name, details);
     line_ += '}';
     Write(line_);
 }

@@ -6,16 +6,23 @@
 //   {"type": "directory", "name": "src", "modified": "2026-12-15T11:10:59Z", "contents": [
 //   {"type": "file", "name": "main.cpp", "size": 1234, "modified": "2026-12-15T11:10:59Z"}
 //   ]},
-//   {"type": "file", "name": "caf\ufffd.txt", "name_bytes": "Y2Fm6S50eHQ="}
+//   {"type": "file", "name": "caf\ufffd.txt", "name_bytes": "Y2Fm6S50eHQ="},
+//   {"type": "link", "name": "latest", "target": "src/main.cpp", "size": 12},
+//   {"type": "directory", "name": "deep", "entered": false, "reason": "max-depth", "contents": []}
 //   ],
-//   "report": {"directories": 1, "files": 2, "bytes": 1234, "complete": true}}
+//   "report": {"directories": 2, "files": 3, "bytes": 1246, "complete": true}}
 //
 // "size" and "bytes" come with sizes asked for, "modified" with times. A name
 // that is not valid UTF-8 has each byte that is not part of a sequence as
 // U+FFFD, and its bytes in "name_bytes" (base64), so no name is lost. Every
-// character JSON does not allow raw is escaped. A stop or directories that
-// could not be read make the report say "complete": false (a stop also
-// "stopped": true); the document is whole either way.
+// character JSON does not allow raw is escaped. A symbolic link not followed
+// is a "link" with its "target" written as names are ("target_bytes" where
+// not UTF-8; no "target" when it could not be read), its size its own; the
+// report counts it among the files. A directory listed but not entered has
+// "entered": false and the "reason": "max-depth", "other-device", "loop",
+// "too-deep" or "unreadable". A stop or directories that could not be read
+// make the report say "complete": false (a stop also "stopped": true); the
+// document is whole either way.
 #include "listing_writer.h"
 
 #include <cstdint>
@@ -45,6 +52,7 @@ public:
 private:
     void BeginElement();
     void Entry(const char* type, const AnsiString& name, const EntryDetails& details);
+    void AppendBytesField(const char* key, const std::string& text);
 
     bool first_ = true;  // nothing yet in the array being written
     std::string line_;

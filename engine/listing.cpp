@@ -70,6 +70,9 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
     WalkStatistics counted;
     WalkOptions counting = walkOptions;
     if (!counting.statistics) counting.statistics = &counted;
+    // The forms made for programs and people tell a link from a file: its
+    // target is read where it is listed as itself.
+    counting.linkTargets = formIndex == kJsonFormat || formIndex == kHtmlFormat;
     DirectoryWalk walk(stream, windowOps, directory, directoryText, encoding, counting);
     TSearchRec root;
     if (formIndex == kXmlFormat) {

@@ -58,12 +58,21 @@
 #include <cstdio>
 #include <string>
 
-// What is written of an entry besides its name; nothing by default.
+// What is written of an entry besides its name; nothing by default. The XML
+// and text forms write only the size and time; the JSON and HTML forms also
+// tell links and directories not entered apart.
 struct EntryDetails {
     bool size = false;  // bytes is written (files)
     bool time = false;  // modified is written
     std::uint64_t bytes = 0;
     std::int64_t modified = 0;  // seconds since 1970, UTC
+    // A symbolic link not followed, and its target's bytes (null when they
+    // could not be read).
+    bool link = false;
+    const std::string* target = nullptr;
+    // A directory listed but not entered: why ("max-depth", "other-device",
+    // "loop", "too-deep", "unreadable"); null for one entered.
+    const char* notEntered = nullptr;
 };
 
 // Seconds since 1970 as ISO 8601 in UTC, to the second: 2026-12-15T11:10:59Z.

@@ -71,44 +71,77 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     // the failed write when it closes the listing.
     if (StopRequested || std::ferror(stream_)) return false;
 
-    // levelEnds_ holds the root and each directory entered: its size is
-    // the depth of the directory this step lists.
-    const int found = !first ? FindNext(rec)
-                      : !enclosing_ ? FindFirst(root_, faAnyFile, rec, encoding_, options_)
-                      : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
-                          ? kFindTooDeep
-                          : FindFirst(*enclosing_, faAnyFile, rec);
+    // A first step here is the root's: a subdirectory's first entry is read
+    // where the directory's own line is written (WriteEntry).
+    const int found = first ? FindFirst(root_, faAnyFile, rec, encoding_, options_) : FindNext(rec);
     if (found != 0) {
         if (found != kFindNoMore) Report(writer, found, rec);
         return false;
     }
+    WriteEntry(writer, rec, n);
+    return true;
+}
 
+namespace {
+
+// Why a subdirectory was listed but not entered, as the JSON and HTML forms
+// name it; null when it was entered (empty or not).
+const char* NotEnteredReason(int found, const TSearchRec& child) {
+    if (found == kFindNoMore) {
+        return child.NotEntered == Unentered::kDepthLimit    ? "max-depth"
+               : child.NotEntered == Unentered::kOtherDevice ? "other-device"
+                                                             : nullptr;
+    }
+    return found == 0 ? nullptr : found == kFindLoop ? "loop" : found == kFindTooDeep ? "too-deep" : "unreadable";
+}
+
+}  // namespace
+
+// Writes the lines of the entry rec holds: a directory's with everything
+// below it. The subdirectory is opened before its own line is written, so
+// that line can say whether it was entered.
+template <class Writer>
+void DirectoryWalk::WriteEntry(Writer& writer, TSearchRec& rec, int n) {
     if (rec.IsDotOrDotDot()) {
         // Nothing to write, but the pump still runs for this entry.
     } else if (rec.Attr & faDirectory) {
-        DirectoryOpen(writer, n, rec.Name, DetailsOf(writer, rec, false));
-        if (options_.statistics) ++options_.statistics->directoriesListed;
+        EntryDetails details = DetailsOf(writer, rec, false);
         std::string& path = displayPath_.str();
         const std::size_t parentLength = path.size();
         path += rec.Name.str();
         path += PathDelim;
         levelEnds_.push_back(path.size());
-        TSearchRec* const outer = enclosing_;
-        enclosing_ = &rec;
         {
+            // levelEnds_ holds the root and each directory entered: its size
+            // is the depth of the directory opened here.
             TSearchRec child;
-            if (Step(writer, true, child, n + 2)) {
+            const int found = StopRequested || std::ferror(stream_) ? kFindNoMore
+                              : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
+                                  ? kFindTooDeep
+                                  : FindFirst(rec, faAnyFile, child);
+            details.notEntered = NotEnteredReason(found, child);
+            DirectoryOpen(writer, n, rec.Name, details);
+            if (options_.statistics) ++options_.statistics->directoriesListed;
+            if (found == 0) {
+                WriteEntry(writer, child, n + 2);
                 while (Step(writer, false, child, n + 2)) {
                 }
+            } else if (found != kFindNoMore) {
+                Report(writer, found, child);
             }
             FindClose(child);
         }
-        enclosing_ = outer;
         levelEnds_.pop_back();
         path.resize(parentLength);
         DirectoryClose(writer, n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
-        File(writer, n, rec.Name, DetailsOf(writer, rec, true));
+        EntryDetails details = DetailsOf(writer, rec, true);
+        if (rec.IsLink && options_.linkTargets) {
+            details.link = true;
+            if (rec.LinkError == 0) details.target = &rec.LinkTarget;
+            else ReportEntry(writer, rec, rec.LinkError);
+        }
+        File(writer, n, rec.Name, details);
         if (options_.statistics) {
             ++options_.statistics->filesListed;
             options_.statistics->bytesListed += rec.Size;
@@ -116,7 +149,6 @@ bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
     }
 
     windowOps_.PumpMessages(displayPath_);
-    return true;
 }
 
 // What the options ask to be written of the entry: its size (files) and
@@ -126,13 +158,7 @@ EntryDetails DirectoryWalk::DetailsOf(Writer& writer, const TSearchRec& rec, boo
     EntryDetails details;
     if (!options_.sizes && !options_.times) return details;
     if (rec.DetailsError != 0) {
-        incomplete_ = true;
-        UnreadableDirectory unreadable;
-        std::string path = displayPath_.str() + rec.Name.str();
-        unreadable.path = AnsiString(std::move(path));
-        unreadable.error = rec.DetailsError;
-        windowOps_.DirectoryUnreadable(unreadable);
-        Problem(writer, unreadable);
+        ReportEntry(writer, rec, rec.DetailsError);
         return details;
     }
     details.size = options_.sizes && file;
@@ -140,6 +166,19 @@ EntryDetails DirectoryWalk::DetailsOf(Writer& writer, const TSearchRec& rec, boo
     details.bytes = rec.Size;
     details.modified = rec.Modified;
     return details;
+}
+
+// Tells the caller that something of the entry rec holds (in the directory
+// being listed) could not be read: its details, a link's target.
+template <class Writer>
+void DirectoryWalk::ReportEntry(Writer& writer, const TSearchRec& rec, int error) {
+    incomplete_ = true;
+    UnreadableDirectory unreadable;
+    std::string path = displayPath_.str() + rec.Name.str();
+    unreadable.path = AnsiString(std::move(path));
+    unreadable.error = error;
+    windowOps_.DirectoryUnreadable(unreadable);
+    Problem(writer, unreadable);
 }
 
 template <class Writer>

@@ -26,11 +26,11 @@ public:
     JsonWriter& Json() { return json_; }
     HtmlWriter& Html() { return html_; }
 
-    // The walk steps. Each lists the directory the walk is in (the root, or
-    // the subdirectory a step has entered), reads one entry into rec (owned
-    // by the caller), writes its lines, and returns true when it read an
-    // entry; a directory is listed by one first step and next steps until one
-    // returns false. n is the text form's indentation of the entries.
+    // The walk steps over the root. Each reads one entry of the root into rec
+    // (owned by the caller), writes its lines (a directory's with all below
+    // it), and returns true when it read an entry; the root is listed by one
+    // first step and next steps until one returns false. n is the text form's
+    // indentation of the entries.
     bool XmlFirstEntry(TSearchRec& rec);
     bool XmlNextEntry(TSearchRec& rec);
     bool TextFirstEntry(TSearchRec& rec, int n);
@@ -47,10 +47,14 @@ private:
     template <class Writer>
     bool Step(Writer& writer, bool first, TSearchRec& rec, int n);
     template <class Writer>
+    void WriteEntry(Writer& writer, TSearchRec& rec, int n);
+    template <class Writer>
     EntryDetails DetailsOf(Writer& writer, const TSearchRec& rec, bool file);
     // Tells the caller that the directory being listed could not be read.
     template <class Writer>
     void Report(Writer& writer, int error, const TSearchRec& rec);
+    template <class Writer>
+    void ReportEntry(Writer& writer, const TSearchRec& rec, int error);
     AnsiString DisplayPath(std::size_t length) const;
 
     std::FILE* stream_;
@@ -62,9 +66,6 @@ private:
     const SysPath& root_;
     const NameEncoding encoding_;
     const WalkOptions& options_;
-    // The record whose current entry is the directory being listed; null
-    // while the root is.
-    TSearchRec* enclosing_ = nullptr;
     // The directory being listed, as the listing spells it: for the pump and
     // for reports. Grows and shrinks with the recursion; levelEnds_ holds its
     // length at each depth, so a loop's target can be named.

@@ -6,7 +6,9 @@
 // many a system call. The directory bit comes from the entry type the system
 // reports; only links and entries of unknown type cost a stat, which follows
 // the link, so a link to a directory is walked like one and a broken link is
-// a file.
+// a file. Where links are not followed, a subdirectory is opened with
+// O_NOFOLLOW: a directory swapped for a link after its parent was read fails
+// to open ("Not a directory") instead of leading elsewhere.
 #include "platform/fs/directory_source.h"
 #include "platform/fs/find.h"
 
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -60,13 +63,37 @@ rlim_t RaiseDescriptorLimit() {
     return limit;
 }
 
-// Whether the entry is a directory, from the type the system reports: only
-// links (when followed) and entries of unknown type cost a stat. Unless
-// links are followed, a link is a file whatever it leads to.
-bool IsDirectory(int dirFd, unsigned char type, const char* name, bool followLinks) {
-    if ((type != DT_LNK || !followLinks) && type != DT_UNKNOWN) return type == DT_DIR;
+// What the entry is, from the type the system reports: only links (when
+// followed) and entries of unknown type cost a stat. Unless links are
+// followed, a link is not a directory whatever it leads to, and link says
+// it is one.
+bool IsDirectory(int dirFd, unsigned char type, const char* name, bool followLinks, bool& link) {
+    link = false;
+    if ((type != DT_LNK || !followLinks) && type != DT_UNKNOWN) {
+        link = type == DT_LNK;
+        return type == DT_DIR;
+    }
     struct stat st;
-    return fstatat(dirFd, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    if (fstatat(dirFd, name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return false;
+    link = !followLinks && S_ISLNK(st.st_mode);
+    return S_ISDIR(st.st_mode);
+}
+
+// Appends the link's target to the batch's targets: 0, or the system's error.
+int ReadLinkTarget(int dirFd, const char* name, EntryBatch& batch, BatchEntry& entry) {
+    thread_local std::vector<char> target(PATH_MAX);
+    for (;;) {
+        const ssize_t got = readlinkat(dirFd, name, target.data(), target.size());
+        if (got < 0) return errno;
+        if (static_cast<std::size_t>(got) < target.size()) {
+            entry.targetOffset = static_cast<std::uint32_t>(batch.targets.size());
+            entry.targetLength = static_cast<std::uint32_t>(got);
+            batch.targets.append(target.data(), static_cast<std::size_t>(got));
+            return 0;
+        }
+        // Perhaps cut short: file systems other than Linux's own may hold longer.
+        target.resize(target.size() * 2);
+    }
 }
 
 int AttrOf(bool isDirectory, const char* name) {
@@ -86,7 +113,9 @@ SysString RootPath(const SysPath& path) { return path.empty() ? SysString(".") :
 int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, SysDirectoryPtr& out,
                   FileIdentity& identity, bool& identified) {
     const int at = address.parent ? address.parent->fd : AT_FDCWD;
-    const int fd = openat(at, address.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The root is followed wherever its path leads: the user named it.
+    const int noFollow = address.parent && !options.followLinks ? O_NOFOLLOW : 0;
+    const int fd = openat(at, address.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
     if (fd < 0) return errno;
     auto made = std::make_unique<SysDirectory>();
     made->fd = fd;
@@ -102,7 +131,7 @@ int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, S
 
 int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
     thread_local std::vector<char> buffer(kReadBufferBytes);
-    while (batch.names.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {
+    while (batch.names.size() + batch.targets.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {
         const ssize_t got = getdents64(directory.fd, buffer.data(), buffer.size());
         if (got == 0) return kFindNoMore;
         if (got < 0) return errno;
@@ -114,19 +143,27 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
             entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
             entry.nameLength = static_cast<std::uint32_t>(length);
             batch.names.append(raw->d_name, length);
-            const bool followLinks = directory.options.followLinks;
+            const ReadOptions& options = directory.options;
+            const bool followLinks = options.followLinks;
+            bool link = false;
             struct stat st;
-            if (!directory.options.details) {
-                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks), raw->d_name);
+            if (!options.details) {
+                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link), raw->d_name);
             } else if (fstatat(directory.fd, raw->d_name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
                 // The one stat gives the kind as well: no second look at a link.
+                link = !followLinks && S_ISLNK(st.st_mode);
                 entry.attr = AttrOf(S_ISDIR(st.st_mode), raw->d_name);
-                entry.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+                // A link told apart is given its own size; otherwise only a
+                // regular file has one.
+                const bool sized = S_ISREG(st.st_mode) || (link && options.linkTargets);
+                entry.size = sized ? static_cast<std::uint64_t>(st.st_size) : 0;
                 entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
             } else {
                 entry.detailsError = errno;
-                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks), raw->d_name);
+                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link), raw->d_name);
             }
+            entry.link = link;
+            if (link && options.linkTargets) entry.linkError = ReadLinkTarget(directory.fd, raw->d_name, batch, entry);
             entry.dotOrDotDot = IsDotOrDotDot(raw->d_name);
             const bool subdirectory = (entry.attr & faDirectory) && !entry.dotOrDotDot;
             if (!subdirectory && !directory.options.allRealNames) continue;

@@ -45,6 +45,13 @@ struct BatchEntry {
     int attr = 0;                  // the system's attribute bits (faDirectory and the rest)
     bool dotOrDotDot = false;      // "." or "..", by the system's own name
     bool mayLeadBack = false;      // a directory that may be one open higher up (a link)
+    // POSIX, links not followed: a symbolic link, listed as itself. Its
+    // target lies in targets (where asked for), or linkError says why it
+    // could not be read.
+    bool link = false;
+    int linkError = 0;
+    std::uint32_t targetOffset = 0;
+    std::uint32_t targetLength = 0;
     // With details asked for: the size in bytes and the last-write time in
     // seconds since 1970 (UTC), or the error that kept them from being read.
     int detailsError = 0;
@@ -58,15 +65,17 @@ struct EntryBatch {
     std::vector<BatchEntry> entries;
     std::string names;
     SysString realNames;
+    std::string targets;  // the links' targets, as the system gives them
 
     void Clear() {
         entries.clear();
         names.clear();
         realNames.clear();
+        targets.clear();
     }
     std::size_t HeldBytes() const {
         return entries.capacity() * sizeof(BatchEntry) + names.capacity() +
-               realNames.capacity() * sizeof(SysString::value_type);
+               realNames.capacity() * sizeof(SysString::value_type) + targets.capacity();
     }
 };
 
@@ -89,7 +98,11 @@ struct DirectoryAddress {
 // How a directory's entries are to be read.
 struct ReadOptions {
     NameEncoding names = NameEncoding::kAnsi;  // the encoding names come in
-    bool followLinks = true;   // POSIX: a symbolic link to a directory is one (Windows: always)
+    // POSIX: a symbolic link to a directory is one (Windows: always). When
+    // false, a subdirectory is opened so that no link is followed: a name
+    // swapped for a link after it was read fails to open.
+    bool followLinks = true;
+    bool linkTargets = false;  // POSIX, links not followed: each link's target is read, and its own size kept
     bool allRealNames = false; // every entry's real name is kept, not only directories'
     bool details = false;      // each entry's size and last-write time are read too
 };

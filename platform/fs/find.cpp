@@ -52,6 +52,12 @@ int ReadMatching(TSearchRec& rec) {
             rec.Size = entry.size;
             rec.Modified = entry.modified;
             rec.DetailsError = entry.detailsError;
+            rec.IsLink = entry.link;
+            rec.LinkError = entry.linkError;
+            if (entry.targetLength != 0)
+                rec.LinkTarget.assign(record.batch.targets, entry.targetOffset, entry.targetLength);
+            else
+                rec.LinkTarget.clear();
             return 0;
         }
         record.current = kNone;
@@ -116,8 +122,12 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
     DirectoryRecord& outer = *parent.FindHandle->record;
     const std::size_t index = outer.current;
     const BatchEntry entry = outer.batch.entries[index];
+    rec.NotEntered = Unentered::kEntered;
     // Listed, not entered.
-    if (walk.options.maxDepth > 0 && outer.depth + 1 >= walk.options.maxDepth) return kFindNoMore;
+    if (walk.options.maxDepth > 0 && outer.depth + 1 >= walk.options.maxDepth) {
+        rec.NotEntered = Unentered::kDepthLimit;
+        return kFindNoMore;
+    }
 
     // From here the directory, once open, counts among the walk's handles.
     std::unique_ptr<DirectoryRecord> record = walk.Claim(outer, index);
@@ -148,6 +158,7 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec) {
         if (record->directory) --walk.handles;
         walk.DropChildren(*record, kNone);
         rec.LoopDepth = target;
+        if (target < 0) rec.NotEntered = Unentered::kOtherDevice;
         return target >= 0 ? kFindLoop : kFindNoMore;
     }
     if (readAhead) {

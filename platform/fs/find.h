@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ enum : int {
     kFindTooDeep = -3, // the directory lies deeper than MaxDirectoryDepth()
 };
 
+// Why FindFirst gave kFindNoMore for a directory it did not enter because
+// the walk's options keep it out (TSearchRec::NotEntered); kEntered for one
+// it entered, empty or not.
+enum class Unentered : int { kEntered, kDepthLimit, kOtherDevice };
+
 struct FindState;  // one directory of a walk (find.cpp)
 
 // One directory search: the current entry and the open enumeration behind it.
@@ -51,6 +57,15 @@ struct TSearchRec {
     // After FindFirst returned kFindLoop: how many directories down from the
     // walk's root the directory lies that this one leads back to (0: the root).
     int LoopDepth = 0;
+    // After FindFirst for a subdirectory returned kFindNoMore: whether the
+    // options kept it from being entered, and which.
+    Unentered NotEntered = Unentered::kEntered;
+    // With links not followed (POSIX): the entry is a symbolic link, listed
+    // as itself. With the walk's linkTargets, LinkTarget holds what it points
+    // to, as the system gives it, or LinkError why it could not be read.
+    bool IsLink = false;
+    std::string LinkTarget;
+    int LinkError = 0;
     // With the walk's details asked for: the entry's size in bytes (files),
     // its last-write time in seconds since 1970 (UTC), or why they could
     // not be read (DetailsError, the system's error code; 0 when read).
@@ -75,12 +90,26 @@ struct WalkStatistics {
     std::uint64_t bytesListed = 0;         // the files' sizes, when sizes are read
 };
 
+// For tests that must change the tree at an exact point of a walk.
+struct WalkHooks {
+    // Before the walk hands a batch's directories to read-ahead, and so
+    // after it has read the entries of the directory it is entering and
+    // before any of its subdirectories is opened, by the walk or a worker.
+    std::function<void()> beforeSubmit;
+    // Right before the walk's own thread opens a subdirectory by its name
+    // (entering it, or opening it again after giving its handle up).
+    std::function<void(const SysString& name)> beforeOpen;
+};
+
 // How a walk goes, beyond the description's own walk (every default is
 // that walk).
 struct WalkOptions {
     int readAheadWorkers = 0;                // threads reading ahead of the walk
     WalkStatistics* statistics = nullptr;    // kept up to date by the walk's thread
-    bool followLinks = true;                 // POSIX: enter symbolic links to directories (Windows always does)
+    // POSIX: enter symbolic links to directories (Windows always does). When
+    // false, no link is ever entered, not even one put in a directory's
+    // place between reading its name and opening it: that open fails.
+    bool followLinks = true;
     bool oneFileSystem = false;              // list, but do not enter, directories on another device
     int maxDepth = 0;                        // > 0: directories this many levels down are listed, not entered
     bool sortByName = false;                 // each directory's entries by their real names' bytes or code units
@@ -88,6 +117,13 @@ struct WalkOptions {
     std::vector<std::string> ignore;         // entries whose whole name matches one of these (glob.h) are left out
     bool sizes = false;                      // each file's size is read (TSearchRec::Size)
     bool times = false;                      // each entry's last-write time is read (TSearchRec::Modified)
+    // POSIX, links not followed: each link's target is read
+    // (TSearchRec::LinkTarget) and its size is its own, as lstat gives it.
+    // Costs one readlink a link, and nothing for other entries.
+    bool linkTargets = false;
+    // For tests that must change the tree at an exact point of a walk; null
+    // in the programs. Called on the walk's thread.
+    const WalkHooks* hooks = nullptr;
 };
 
 // Starts an enumeration of the directory at path, the root of a walk.
@@ -109,7 +145,8 @@ int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names
 // reverse order of their opening (as a recursive walk does). Returns
 // kFindLoop, with rec.LoopDepth set, when that directory is the parent itself
 // or one of its ancestors in the walk (a link back up the tree): it is not
-// listed, so a loop is listed, not followed.
+// listed, so a loop is listed, not followed. A directory the options do not
+// enter gives kFindNoMore with rec.NotEntered saying why.
 int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec);
 // Moves rec to the next entry: 0, kFindNoMore, or the system's error code.
 int FindNext(TSearchRec& rec);

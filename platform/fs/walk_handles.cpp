@@ -11,6 +11,7 @@ int Walk::OpenTracked(const DirectoryAddress& address, SysDirectoryPtr& out, Fil
                       const DirectoryRecord* keep) {
     while (handles >= handleLimit && GiveUpOneHandle(keep)) {
     }
+    if (address.parent && options.hooks && options.hooks->beforeOpen) options.hooks->beforeOpen(address.path);
     for (;;) {
         const int error = OpenDirectory(address, reading, out, id, identified);
         if (error == 0) {

@@ -69,6 +69,7 @@ void Walk::NoteRead(DirectoryRecord& record) {
 }
 
 void Walk::SubmitAhead() {
+    if (options.hooks && options.hooks->beforeSubmit) options.hooks->beforeSubmit();
     if (!readAhead) return;
     std::vector<ReadAheadJob*> finished;
     readAhead->TakeFinished(finished);

@@ -60,6 +60,7 @@ public:
         : options(walkOptions), stats(walkOptions.statistics), handleLimit(DirectoryHandleLimit()) {
         reading.names = names;
         reading.followLinks = options.followLinks;
+        reading.linkTargets = options.linkTargets && !options.followLinks;
         reading.allRealNames = options.sortByName && !kNamesAreBytes;
         reading.details = options.sizes || options.times;
         if (options.readAheadWorkers > 0) {

@@ -32,13 +32,15 @@
   });
   var nameStart = new Int32Array(capacity);
   var nameEnd = new Int32Array(capacity);
-  var flags = new Uint8Array(capacity);     // DIR, and ESCAPED for a name holding an escape
+  var flags = new Uint8Array(capacity);     // DIR, LINK, UNENTERED, and ESCAPED for a name holding an escape
   var parent = new Int32Array(capacity);
   var end = new Int32Array(capacity);       // past the entry and everything below it
   var files = new Int32Array(capacity);     // directories: files below
   var bytes = null;                         // files: size; directories: sum below; NaN when not known
   var times = null;                         // NaN when not known
-  var DIR = 1, ESCAPED = 2;
+  var DIR = 1, ESCAPED = 2, LINK = 4, UNENTERED = 8;
+  var targets = new Map();                  // link -> its target
+  var notEntered = new Map();               // directory listed, not entered -> why
   var escapedEntries = [];
   var problemsAt = new Map();               // directory -> reasons
   var problems = [];                        // {path, reason, at}
@@ -115,15 +117,24 @@
       if (eol < 0) eol = listing.length;
       var kind = listing.charCodeAt(at);
       var top = stack[stack.length - 1];
-      if (kind === 102 /* f */ || kind === 100 /* d */) {
-        if (fields && nextTab < at) nextTab = after("\t", at);
-        var stop = fields && nextTab < eol ? nextTab : eol;
+      if (kind === 102 /* f */ || kind === 100 /* d */ || kind === 108 /* l */) {
+        var link = kind === 108;
+        // A link's target always follows its name, after a tab.
+        if ((fields || link) && nextTab < at) nextTab = after("\t", at);
+        var stop = (fields || link) && nextTab < eol ? nextTab : eol;
         var i = add(base + at + 1, base + stop, kind === 100, top);
         if (nextBackslash < at) nextBackslash = after("\\", at);
         if (nextBackslash < stop) { flags[i] |= ESCAPED; escapedEntries.push(i); }
+        if (link) {
+          flags[i] |= LINK;
+          var targetEnd = stop < eol ? after("\t", stop + 1) : eol;
+          if (targetEnd > eol) targetEnd = eol;
+          targets.set(i, stop < eol ? unescapeText(listing.slice(stop + 1, targetEnd)) : "");
+          stop = targetEnd;
+        }
         if (stop < eol) {
           var next = stop + 1;
-          if (kind === 102 && about.sizes) {
+          if (kind !== 100 && about.sizes) {
             bytes[i] = numberAt(next, eol);
             next = listing.indexOf("\t", next) + 1;
             if (next === 0 || next > eol) next = eol;
@@ -137,6 +148,9 @@
           files[top] += 1;
           if (bytes && bytes[i] === bytes[i]) bytes[top] += bytes[i];
         }
+      } else if (kind === 110 /* n */) {
+        flags[top] |= UNENTERED;
+        notEntered.set(top, listing.slice(at + 1, eol));
       } else if (kind === 117 /* u */) {
         if (stack.length > 1) close(stack);
       } else if (kind === 33 /* ! */) {
@@ -211,6 +225,15 @@
     return e;
   }
 
+  // What a directory's marker says when the listing did not enter it.
+  var NOT_ENTERED = {
+    "max-depth": "Not entered: deeper than --max-depth",
+    "other-device": "Not entered: on another file system (--one-file-system)",
+    "loop": "Not entered: a link back to a folder above it",
+    "too-deep": "Not entered: too deep for the walk",
+    "unreadable": "Not entered: it could not be read"
+  };
+
   function makeRow(i, depth) {
     var row = element("div", isDir(i) ? "row dir" : "row");
     row.setAttribute("role", "treeitem");
@@ -221,15 +244,29 @@
     row.setAttribute("aria-level", String(depth + 1));
     row.appendChild(element("span", "twisty", isDir(i) ? (open[i] ? "▾" : "▸") : ""));
     row.appendChild(element("span", "name", nameOf(i)));
+    if (flags[i] & LINK) {
+      row.classList.add("link");
+      var target = targets.get(i);
+      row.appendChild(element("span", "target", target ? "→ " + target : "→ ?"));
+      row.title = target ? "Symbolic link to " + target : "Symbolic link (its target could not be read)";
+    }
     var meta = element("span", "meta");
     if (isDir(i)) {
       row.setAttribute("aria-expanded", open[i] ? "true" : "false");
       meta.appendChild(element("span", "counts",
         plural(directoriesBelow(i), "folder", "folders") + ", " + plural(files[i], "file", "files")));
+      var why = [];
+      if (flags[i] & UNENTERED) {
+        row.classList.add("not-entered");
+        var reason = notEntered.get(i);
+        meta.appendChild(element("span", "mark", "not entered"));
+        why.push(NOT_ENTERED[reason] || "Not entered: " + reason);
+      }
       if (problemsAt.has(i)) {
         row.classList.add("unread");
-        row.title = problemsAt.get(i).join("\n");
+        why = why.concat(problemsAt.get(i));
       }
+      if (why.length > 0) row.title = why.join("\n");
     }
     if (about.sizes) {
       var size = element("span", "size", bytes[i] === bytes[i] ? shortSize(bytes[i]) : "?");

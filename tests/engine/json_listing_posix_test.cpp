@@ -3,13 +3,18 @@
 // after a stop at any point and with directories that cannot be read.
 #include "listing_test_support.h"
 
+#include "platform/fs/find.h"
+
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +131,113 @@ TEST_F(JsonListing, StoppedOrIncompleteListingsParseAndSaySo) {
         EXPECT_NE(parsed.find("('complete', False)"), std::string::npos) << parsed;
         EXPECT_EQ(parsed.find("stopped"), std::string::npos) << parsed;
     }
+}
+
+// The listed directory as the JSON form writes it.
+std::string JsonRoot(const TempTree& tree) {
+    std::string root;
+    const AnsiString label = tree.Label();
+    for (const char c : label.str()) {
+        if (c == '\\' || c == '"') root += '\\';
+        root += c;
+    }
+    return root;
+}
+
+// Links are links, with their targets byte for byte and their own sizes, and
+// a directory listed but not entered says so and why, for every worker
+// count: the whole document, compared.
+TEST_F(JsonListing, LinksAndDirectoriesNotEnteredSayWhatTheyAre) {
+    TempTree tree;
+    tree.Add("d/f.txt", "hello");
+    tree.Add("deep/a/b/c.txt");
+    tree.Add("loop/");
+    std::filesystem::create_directory_symlink("d", tree.Path("ld"));
+    std::filesystem::create_symlink("d/f.txt", tree.Path("lf"));
+    std::filesystem::create_symlink("nowhere", tree.Path("dangling"));
+    std::filesystem::create_symlink("caf\xe9", tree.Path("odd"));
+    std::filesystem::create_directory_symlink("..", tree.Path("loop/up"));
+    // A directory that vanishes once its parent is read, before anyone
+    // opens it: it cannot be read.
+    WalkHooks hooks;
+    hooks.beforeSubmit = [&] { std::filesystem::remove(tree.Path("gone")); };
+    const std::string head = "{\"directory\": \"" + JsonRoot(tree) + "\", \"contents\": [\n"
+                             "{\"type\": \"directory\", \"name\": \"d\", \"contents\": [\n"
+                             "{\"type\": \"file\", \"name\": \"f.txt\", \"size\": 5}\n"
+                             "]},\n";
+    const std::string deep = "{\"type\": \"directory\", \"name\": \"deep\", \"contents\": [\n"
+                             "{\"type\": \"directory\", \"name\": \"a\", \"contents\": [\n"
+                             "{\"type\": \"directory\", \"name\": \"b\", \"entered\": false, \"reason\": \"max-depth\", \"contents\": []}\n"
+                             "]}\n"
+                             "]},\n"
+                             "{\"type\": \"directory\", \"name\": \"gone\", \"entered\": false, \"reason\": \"unreadable\", \"contents\": []},\n";
+    struct Case {
+        bool followLinks;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, head +
+                    "{\"type\": \"link\", \"name\": \"dangling\", \"target\": \"nowhere\", \"size\": 7},\n" + deep +
+                    "{\"type\": \"link\", \"name\": \"ld\", \"target\": \"d\", \"size\": 1},\n"
+                    "{\"type\": \"link\", \"name\": \"lf\", \"target\": \"d/f.txt\", \"size\": 7},\n"
+                    "{\"type\": \"directory\", \"name\": \"loop\", \"contents\": [\n"
+                    "{\"type\": \"link\", \"name\": \"up\", \"target\": \"..\", \"size\": 2}\n"
+                    "]},\n"
+                    "{\"type\": \"link\", \"name\": \"odd\", \"target\": \"caf\\ufffd\", \"target_bytes\": \"Y2Fm6Q==\", \"size\": 4}\n"
+                    "],\n"
+                    "\"report\": {\"directories\": 6, \"files\": 6, \"bytes\": 26, \"complete\": false}}\n"},
+        // Followed, links are what they lead to (a dangling one a file whose
+        // size cannot be read); one back up the tree is a loop.
+        {true, head +
+                   "{\"type\": \"file\", \"name\": \"dangling\"},\n" + deep +
+                   "{\"type\": \"directory\", \"name\": \"ld\", \"contents\": [\n"
+                   "{\"type\": \"file\", \"name\": \"f.txt\", \"size\": 5}\n"
+                   "]},\n"
+                   "{\"type\": \"file\", \"name\": \"lf\", \"size\": 5},\n"
+                   "{\"type\": \"directory\", \"name\": \"loop\", \"contents\": [\n"
+                   "{\"type\": \"directory\", \"name\": \"up\", \"entered\": false, \"reason\": \"loop\", \"contents\": []}\n"
+                   "]},\n"
+                   "{\"type\": \"file\", \"name\": \"odd\"}\n"
+                   "],\n"
+                   "\"report\": {\"directories\": 8, \"files\": 5, \"bytes\": 15, \"complete\": false}}\n"},
+    };
+    for (const Case& c : cases) {
+        for (const int workers : {0, 1, 3, 7}) {
+            tree.Add("gone/");
+            WalkOptions options = WithWorkers(workers);
+            options.followLinks = c.followLinks;
+            options.sortByName = true;
+            options.sizes = true;
+            options.maxDepth = 3;
+            options.hooks = &hooks;
+            ListJson(tree, options);
+            EXPECT_EQ(ReadFile(json), c.expected) << workers << " workers, links followed: " << c.followLinks;
+            EXPECT_EQ(outcome, ListingOutcome::kIncomplete);
+        }
+    }
+}
+
+// A file system mounted inside the tree, not entered with oneFileSystem.
+TEST_F(JsonListing, DirectoryOnAnotherDeviceSaysItWasNotEntered) {
+    TempTree tree = MakeTree({"mnt/", "here.txt"});
+    if (mount("tembrel-test", tree.Path("mnt").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root in a namespace that allows it)";
+    tree.Add("mnt/inside.txt");
+    for (const int workers : {0, 1, 3, 7}) {
+        WalkOptions options = WithWorkers(workers);
+        options.oneFileSystem = true;
+        options.sortByName = true;
+        ListJson(tree, options);
+        EXPECT_EQ(ReadFile(json),
+                  "{\"directory\": \"" + JsonRoot(tree) + "\", \"contents\": [\n"
+                  "{\"type\": \"file\", \"name\": \"here.txt\"},\n"
+                  "{\"type\": \"directory\", \"name\": \"mnt\", \"entered\": false, \"reason\": \"other-device\", \"contents\": []}\n"
+                  "],\n"
+                  "\"report\": {\"directories\": 1, \"files\": 1, \"complete\": true}}\n")
+            << workers << " workers";
+        EXPECT_EQ(outcome, ListingOutcome::kDone);
+    }
+    umount(tree.Path("mnt").c_str());
 }
 
 }  // namespace
