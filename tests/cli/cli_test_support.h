@@ -38,5 +38,9 @@ protected:
 // otherwise a description of what it holds instead, so a failure shows it.
 std::string OnlyLine(const std::string& err);
 
+// The data lines of an HTML listing, without the one that says when it was
+// made; a description of what is wrong instead when there are none.
+std::string PageData(const std::string& page);
+
 // A path as a command-line argument of RunCli.
 inline std::string Arg(const SysPath& path) { return path.u8string(); }

@@ -58,6 +58,115 @@ TEST_F(CliLinks, LinksAreFilesUnlessFollowed) {
     }
 }
 
+// The forms made for programs and people say a link is one, with its target
+// byte for byte, and mark a directory listed but not entered; the XML and
+// text forms stay as they were (above).
+TEST_F(CliLinks, JsonAndHtmlTellLinksAndDirectoriesNotEntered) {
+    TempTree tree;
+    tree.Add("d/f.txt", "hello");
+    tree.Add("deep/a/b.txt");
+    std::filesystem::create_directory_symlink("d", tree.Path("ld"));
+    std::filesystem::create_symlink("d/f.txt", tree.Path("lf"));
+    std::filesystem::create_symlink("nowhere", tree.Path("dangling"));
+    std::filesystem::create_symlink("caf\xe9", tree.Path("odd"));
+    std::filesystem::create_symlink("<b>\n", tree.Path("hostile"));
+    const std::string label = tree.Label().str();
+    std::string jsonRoot, pageRoot;
+    for (const char c : label) {
+        if (c == '\\' || c == '"') jsonRoot += '\\';
+        jsonRoot += c;
+        pageRoot += c == '\\' ? std::string("\\x5c") : std::string(1, c);
+    }
+    const std::string json =
+        "{\"directory\": \"" + jsonRoot + "\", \"contents\": [\n"
+        "{\"type\": \"directory\", \"name\": \"d\", \"contents\": [\n"
+        "{\"type\": \"file\", \"name\": \"f.txt\", \"size\": 5}\n"
+        "]},\n"
+        "{\"type\": \"link\", \"name\": \"dangling\", \"target\": \"nowhere\", \"size\": 7},\n"
+        "{\"type\": \"directory\", \"name\": \"deep\", \"contents\": [\n"
+        "{\"type\": \"directory\", \"name\": \"a\", \"entered\": false, \"reason\": \"max-depth\", \"contents\": []}\n"
+        "]},\n"
+        "{\"type\": \"link\", \"name\": \"hostile\", \"target\": \"<b>\\u000a\", \"size\": 4},\n"
+        "{\"type\": \"link\", \"name\": \"ld\", \"target\": \"d\", \"size\": 1},\n"
+        "{\"type\": \"link\", \"name\": \"lf\", \"target\": \"d/f.txt\", \"size\": 7},\n"
+        "{\"type\": \"link\", \"name\": \"odd\", \"target\": \"caf\\ufffd\", \"target_bytes\": \"Y2Fm6Q==\", \"size\": 4}\n"
+        "],\n"
+        "\"report\": {\"directories\": 3, \"files\": 6, \"bytes\": 28, \"complete\": true}}\n";
+    const std::string page = "r" + pageRoot + "\nos\ndd\nff.txt\t5\nu\nldangling\tnowhere\t7\nddeep\nda\nnmax-depth\nu\nu\n"
+                             "lhostile\t\\x3cb>\\x0a\t4\nlld\td\t1\nllf\td/f.txt\t7\nlodd\tcaf\xef\xbf\xbd\t4\necomplete\n";
+    for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+        const CliResult asJson =
+            RunCli({jobs, "--sort", "name", "--sizes", "--max-depth", "2", "--format", "json", Arg(tree.Root()), "-"});
+        EXPECT_EQ(asJson.exitCode, 0) << asJson.err;
+        EXPECT_EQ(asJson.out, json) << jobs;
+        const CliResult asHtml =
+            RunCli({jobs, "--sort", "name", "--sizes", "--max-depth", "2", "--format", "html", Arg(tree.Root()), "-"});
+        EXPECT_EQ(asHtml.exitCode, 0) << asHtml.err;
+        EXPECT_EQ(PageData(asHtml.out), page) << jobs;
+    }
+}
+
+// A directory swapped for a link to a secret one at the moment the program
+// opens it (by a shim loaded into the program, whichever thread opens it):
+// without -L it is listed empty, named on standard error with the system's
+// reason, and the run says it is incomplete; with -L the link is followed.
+TEST_F(CliLinks, DirectorySwappedForALinkAsItIsOpenedIsNotEntered) {
+    const TempTree tree = MakeTree({"a/x.txt", "z/inside.txt", "zz.txt"});
+    const TempTree secret = MakeTree({"secret.txt"});
+    const std::string away = scratch.Path("z.moved").string();
+    const std::string label = tree.Label().str();
+    setenv("TEMBREL_SWAP_NAME", "z", 1);
+    setenv("TEMBREL_SWAP_AWAY", away.c_str(), 1);
+    setenv("TEMBREL_SWAP_TARGET", secret.Dir().c_str(), 1);
+    struct Case {
+        const char* jobs;
+        const char* format;
+        bool follow;
+    };
+    std::vector<Case> cases;
+    for (const char* jobs : {"--jobs=1", "--jobs=2", "--jobs=4", "--jobs=8"})
+        for (const char* format : {"json", "xml", "html"})
+            for (const bool follow : {false, true}) cases.push_back({jobs, format, follow});
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {c.jobs, "--sort", "name", "--format", c.format};
+        if (c.follow) args.push_back("-L");
+        args.push_back(Arg(tree.Root()));
+        args.push_back("-");
+        setenv("LD_PRELOAD", TEMBREL_SWAP_ON_OPEN, 1);
+        const CliResult result = RunCli(args);
+        unsetenv("LD_PRELOAD");
+        const std::string what = std::string(c.jobs) + " " + c.format + (c.follow ? " -L" : "");
+        // The shim swapped z: put it back for the next run.
+        ASSERT_TRUE(std::filesystem::is_symlink(tree.Path("z"))) << what << ": the swap never happened";
+        std::filesystem::remove(tree.Path("z"));
+        std::filesystem::rename(away, tree.Path("z"));
+        if (c.follow) {
+            EXPECT_EQ(result.exitCode, 0) << what << result.err;
+            EXPECT_NE(result.out.find("secret.txt"), std::string::npos) << what;
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 3) << what;
+        EXPECT_EQ(OnlyLine(result.err), "tembrel-list: cannot read \"" + label + "/z\": Not a directory") << what;
+        EXPECT_EQ(result.out.find("secret"), std::string::npos) << what << "\n" << result.out;
+        if (std::string(c.format) == "json") {
+            EXPECT_NE(result.out.find("{\"type\": \"directory\", \"name\": \"z\", \"entered\": false, \"reason\": "
+                                      "\"unreadable\", \"contents\": []}"),
+                      std::string::npos)
+                << result.out;
+            EXPECT_NE(result.out.find("\"complete\": false"), std::string::npos) << result.out;
+        } else if (std::string(c.format) == "xml") {
+            EXPECT_NE(result.out.find(XmlDir("z") + XmlDirEnd()), std::string::npos) << result.out;
+        } else {
+            EXPECT_NE(PageData(result.out).find("dz\nnunreadable\n!" + label + "/z\tNot a directory\nu\n"),
+                      std::string::npos)
+                << PageData(result.out);
+        }
+    }
+    unsetenv("TEMBREL_SWAP_NAME");
+    unsetenv("TEMBREL_SWAP_AWAY");
+    unsetenv("TEMBREL_SWAP_TARGET");
+}
+
 using CliDevices = CliTest;
 
 // A file system mounted inside the tree is listed but not entered with -x.

@@ -122,19 +122,6 @@ TEST_F(CliWalkOptions, SummaryCountsWhatTheListingHolds) {
     }
 }
 
-// The data lines of an HTML listing, without the one that says when it was
-// made; a description of what is wrong instead when there are none.
-std::string PageData(const std::string& page) {
-    const std::string open = "<script type=\"text/plain\" class=\"listing\">\n";
-    const std::size_t start = page.find(open);
-    const std::size_t end = page.find("</script>", start);
-    if (start == std::string::npos || end == std::string::npos) return "no data element in: " + page.substr(0, 200);
-    std::string data = page.substr(start + open.size(), end - start - open.size());
-    const std::size_t made = data.find("\nm20");
-    if (made != std::string::npos) data.erase(made, data.find('\n', made + 1) - made);
-    return data;
-}
-
 // Sizes and times as the system holds them, the same on both systems for the
 // same tree: an empty file, one from before 1970, one from 2100, and a
 // directory's own time.

@@ -97,9 +97,11 @@ TEST_F(SwappedDirectory, IsNeverEnteredThroughALinkWithoutFollowLinks) {
         // system's reason: the listing is well-formed and says it is not whole.
         EXPECT_EQ(ListSwapping(c.at, c.workers, false, kJsonFormat), json) << where;
         EXPECT_EQ(outcome, ListingOutcome::kIncomplete) << where;
-        ASSERT_EQ(ops.unreadable.size(), 1u) << where;
-        EXPECT_EQ(ops.unreadable[0].path.str(), tree.Shown("z").str()) << where;
-        EXPECT_EQ(ops.unreadable[0].error, ENOTDIR) << where;
+        EXPECT_EQ(ops.unreadable.size(), 1u) << where;
+        if (ops.unreadable.size() == 1) {
+            EXPECT_EQ(ops.unreadable[0].path.str(), tree.Shown("z").str()) << where;
+            EXPECT_EQ(ops.unreadable[0].error, ENOTDIR) << where;
+        }
 
         const std::string xml = ListSwapping(c.at, c.workers, false, kXmlFormat);
         EXPECT_EQ(xml.find("secret"), std::string::npos) << where << "\n" << xml;
