@@ -97,7 +97,9 @@ struct WalkHooks {
     // before any of its subdirectories is opened, by the walk or a worker.
     std::function<void()> beforeSubmit;
     // Right before the walk's own thread opens a subdirectory by its name
-    // (entering it, or opening it again after giving its handle up).
+    // relative to its parent (entering it, or opening it again after giving
+    // its handle up); POSIX only, where directories open relative to their
+    // parents.
     std::function<void(const SysString& name)> beforeOpen;
 };
 

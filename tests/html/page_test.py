@@ -372,6 +372,42 @@ def sizes_agree_with_the_listing(browser):
     check([m for m in console_errors(browser)] == [], "console messages: %r" % console_errors(browser))
 
 
+def links_and_unentered_folders_are_marked(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, ["d/", "d/f.txt", "deep/a/b.txt", "empty/"])
+    hostile = b"<img src=x onerror=alert(1)>\n\\x3c"
+    for name, target in ((b"evil", hostile), (b"ld", b"d"), (b"odd", b"caf\xe9")):
+        os.symlink(target, os.path.join(os.fsencode(tree), name))
+    page = os.path.join(SCRATCH, "page.html")
+    list_tree(tree, page, "--max-depth", "2")
+    open_page(browser, page)
+    no_alert(browser)
+
+    # A link's target shows beside its name, as text, whatever it holds.
+    links = browser.execute_script(
+        "return Array.from(document.querySelectorAll('#tree .row.link')).map(r => "
+        "[r.querySelector('.name').textContent, r.querySelector('.target').textContent, r.title])")
+    expected = [["evil", "→ " + hostile.decode(), "Symbolic link to " + hostile.decode()],
+                ["ld", "→ d", "Symbolic link to d"],
+                ["odd", "→ caf\ufffd", "Symbolic link to caf\ufffd"]]
+    check(links == expected, "links shown: %r" % links)
+    check(browser.execute_script("return document.getElementsByTagName('img').length") == 0, "a target became markup")
+    check(rows(browser)[0][2] == "4 folders, 4 files", "the top counts: %r" % rows(browser)[0][2])
+
+    # A folder the listing did not enter says so, visibly and in its tooltip;
+    # an empty one that was entered does not.
+    row_element(browser, "deep").click()
+    unentered = row_element(browser, "a")
+    check("not-entered" in unentered.get_attribute("class"), "a is not marked: %r" % unentered.get_attribute("class"))
+    mark = unentered.find_element(By.CSS_SELECTOR, ".mark")
+    check(mark.is_displayed() and mark.text == "not entered", "a's marker: %r" % mark.text)
+    check(unentered.get_attribute("title") == "Not entered: deeper than --max-depth", "a's tooltip: %r" % unentered.get_attribute("title"))
+    for name in ("deep", "empty", "d"):
+        row = row_element(browser, name)
+        check(not row.find_elements(By.CSS_SELECTOR, ".mark") and not row.get_attribute("title"), "%s is marked" % name)
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
 CASES = {
     "OpensOfflineWithoutErrors": opens_offline_without_errors,
     "FoldsAndUnfoldsByClickAndKeyboard": folds_and_unfolds,
@@ -379,6 +415,7 @@ CASES = {
     "HostileNamesStayText": hostile_names_stay_text,
     "StoppedListingOpens": stopped_listing_opens,
     "SizesAndFolderSumsAgreeWithTheListing": sizes_agree_with_the_listing,
+    "LinksAndUnenteredFoldersAreMarked": links_and_unentered_folders_are_marked,
 }
 
 if __name__ == "__main__":
