@@ -260,7 +260,7 @@
         row.classList.add("not-entered");
         var reason = notEntered.get(i);
         meta.appendChild(element("span", "mark", "not entered"));
-        why.push(NOT_ENTERED[reason] || "Not entered: " + reason);
+        why.push(Object.prototype.hasOwnProperty.call(NOT_ENTERED, reason) ? NOT_ENTERED[reason] : "Not entered: " + reason);
       }
       if (problemsAt.has(i)) {
         row.classList.add("unread");
