@@ -51,11 +51,15 @@ ListingFile ListingFile::Borrow(std::FILE* stream, const AnsiString& name) {
     return ListingFile(stream, name, std::nullopt);
 }
 
-void ListingFile::Finish() {
+void ListingFile::Finish(const OsError& firstWriteError) {
     std::FILE* stream = std::exchange(stream_, nullptr);
     errno = 0;
     const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
-    const OsError flushError = errno != 0 ? LastOsError() : UnknownWriteError();
+    // The first refusal says why; a stream already in error may flush
+    // nothing and leave errno untouched.
+    const OsError flushError = firstWriteError.errnoValue != 0 ? firstWriteError
+                               : errno != 0                    ? LastOsError()
+                                                               : UnknownWriteError();
     if (file_) {
         if (!flushed) {
             file_->Discard();

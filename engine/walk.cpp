@@ -156,8 +156,12 @@ void DirectoryWalk::Report(Writer& writer, int error, const TSearchRec& rec) {
 // The first length bytes of the display path, less the separator that ends
 // them, unless that separator is all there is or ends a drive ("/", "C:\").
 AnsiString DirectoryWalk::DisplayPath(std::size_t length) const {
-    std::string path = displayPath_.str().substr(0, length);
-    if (path.size() > 1 && (path.back() == PathDelim || path.back() == '/') && path[path.size() - 2] != ':')
-        path.pop_back();
-    return AnsiString(std::move(path));
+    return PathWithoutFinalSeparator(displayPath_.str().substr(0, length));
+}
+
+AnsiString PathWithoutFinalSeparator(const std::string& path) {
+    std::string label = path;
+    if (label.size() > 1 && (label.back() == PathDelim || label.back() == '/') && label[label.size() - 2] != ':')
+        label.pop_back();
+    return AnsiString(std::move(label));
 }

@@ -12,6 +12,11 @@
 #include <cstdio>
 #include <vector>
 
+// A directory's path without the separator that ends it, unless that
+// separator is all there is or ends a drive ("/", "C:\\"): without it those
+// would name no directory, or another one.
+AnsiString PathWithoutFinalSeparator(const std::string& path);
+
 class DirectoryWalk {
 public:
     // root is the directory to list as the system names it; rootText is the
