@@ -55,11 +55,12 @@ void ListingFile::Finish(const OsError& firstWriteError) {
     std::FILE* stream = std::exchange(stream_, nullptr);
     errno = 0;
     const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
-    // The first refusal says why; a stream already in error may flush
-    // nothing and leave errno untouched.
-    const OsError flushError = firstWriteError.errnoValue != 0 ? firstWriteError
-                               : errno != 0                    ? LastOsError()
-                                                               : UnknownWriteError();
+    // A flush that was refused says why. One that had nothing left to write
+    // (the C library dropped what it could not write) leaves errno
+    // untouched: then the first refusal says why.
+    const OsError flushError = errno != 0                      ? LastOsError()
+                               : firstWriteError.errnoValue != 0 ? firstWriteError
+                                                                 : UnknownWriteError();
     if (file_) {
         if (!flushed) {
             file_->Discard();
