@@ -7,3 +7,6 @@ void WriteErrorLine(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fputc('\n', stderr);
 }
+
+// POSIX names are the bytes text holds already.
+void WriteErrorLine(const std::string& text, const std::string&) { WriteErrorLine(text); }

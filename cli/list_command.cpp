@@ -31,6 +31,10 @@ public:
 
 void Complain(const std::string& problem) { WriteErrorLine("tembrel-list: " + problem); }
 
+void Complain(const std::string& problem, const std::string& consoleProblem) {
+    WriteErrorLine("tembrel-list: " + problem, consoleProblem.empty() ? consoleProblem : "tembrel-list: " + consoleProblem);
+}
+
 int RunListCommand(const CliOptions& options) {
     const SysPath directory = PathFromArgument(options.directory);
 

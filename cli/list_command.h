@@ -7,3 +7,5 @@ int RunListCommand(const CliOptions& options);
 
 // Writes "tembrel-list: <problem>" as one line on stderr.
 void Complain(const std::string& problem);
+// The same, with the line as a Windows console is shown it (error_output.h).
+void Complain(const std::string& problem, const std::string& consoleProblem);

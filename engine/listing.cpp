@@ -60,11 +60,16 @@ private:
 };
 
 // Writes the whole listing; true when some directory could not be read.
+// writeError is why the stream first refused a write, if it did.
 bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, NameEncoding encoding,
-                  const WalkOptions& walkOptions, WindowOps& windowOps) {
+                  const WalkOptions& walkOptions, WindowOps& windowOps, OsError& writeError) {
     // The directory ends with a separator; the label is the path without it.
     const AnsiString directoryText = ListingText(directory, encoding);
     const AnsiString rootLabel = directoryText.SubString(1, directoryText.Length() - 1);
+    // The forms made for programs and people name the directory so that the
+    // name leads there: "/" stays "/" (the XML and text forms keep their
+    // label, the path less its last character).
+    const AnsiString directoryName = PathWithoutFinalSeparator(directoryText.str());
     // The JSON form's report counts what the listing holds: the run counts
     // when the caller does not.
     WalkStatistics counted;
@@ -88,9 +93,10 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
         xml.RootClose();
         xml.Trailer();
         xml.Flush();
+        writeError = xml.WriteError();
     } else if (formIndex == kJsonFormat) {
         JsonWriter& json = walk.Json();
-        json.Header(rootLabel);
+        json.Header(directoryName);
         StopRequested = false;
         if (walk.JsonFirstEntry(root)) {
             while (walk.JsonNextEntry(root)) {
@@ -106,9 +112,10 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
         report.complete = !StopRequested && !walk.Incomplete();
         json.Trailer(report);
         json.Flush();
+        writeError = json.WriteError();
     } else if (formIndex == kHtmlFormat) {
         HtmlWriter& html = walk.Html();
-        html.Header(rootLabel, static_cast<std::int64_t>(std::time(nullptr)), walkOptions.sizes, walkOptions.times);
+        html.Header(directoryName, static_cast<std::int64_t>(std::time(nullptr)), walkOptions.sizes, walkOptions.times);
         StopRequested = false;
         if (walk.HtmlFirstEntry(root)) {
             while (walk.HtmlNextEntry(root)) {
@@ -119,6 +126,7 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
                      : walk.Incomplete() ? HtmlWriter::Ending::kIncomplete
                                          : HtmlWriter::Ending::kComplete);
         html.Flush();
+        writeError = html.WriteError();
     } else {
         TextWriter& text = walk.Text();
         text.Header(rootLabel);
@@ -130,6 +138,7 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, Na
         FindClose(root);
         text.Footer(rootLabel);
         text.Flush();
+        writeError = text.WriteError();
     }
     return walk.Incomplete();
 }
@@ -145,8 +154,10 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
     if (formIndex != kXmlFormat && formIndex != kTextFormat && formIndex != kJsonFormat && formIndex != kHtmlFormat)
         return ListingOutcome::kDone;
     ListingFile output = openOutput();
-    const bool incomplete = WriteListing(directory, output.stream(), formIndex, encoding, walkOptions, windowOps);
-    output.Finish();
+    OsError writeError;
+    const bool incomplete =
+        WriteListing(directory, output.stream(), formIndex, encoding, walkOptions, windowOps, writeError);
+    output.Finish(writeError);
     if (StopRequested) return ListingOutcome::kStopped;
     return incomplete ? ListingOutcome::kIncomplete : ListingOutcome::kDone;
 }

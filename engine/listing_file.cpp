@@ -51,11 +51,16 @@ ListingFile ListingFile::Borrow(std::FILE* stream, const AnsiString& name) {
     return ListingFile(stream, name, std::nullopt);
 }
 
-void ListingFile::Finish() {
+void ListingFile::Finish(const OsError& firstWriteError) {
     std::FILE* stream = std::exchange(stream_, nullptr);
     errno = 0;
     const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
-    const OsError flushError = errno != 0 ? LastOsError() : UnknownWriteError();
+    // A flush that was refused says why. One that had nothing left to write
+    // (the C library dropped what it could not write) leaves errno
+    // untouched: then the first refusal says why.
+    const OsError flushError = errno != 0                      ? LastOsError()
+                               : firstWriteError.errnoValue != 0 ? firstWriteError
+                                                                 : UnknownWriteError();
     if (file_) {
         if (!flushed) {
             file_->Discard();

@@ -5,6 +5,7 @@
 #include "platform/text/ansi_string.h"
 #include "platform/fs/output_file.h"
 #include "platform/fs/sys_path.h"
+#include "platform/fs/system_error.h"
 
 #include <cstdio>
 #include <optional>
@@ -31,7 +32,9 @@ public:
 
     // Flushes, closes and puts in place an owned file, and throws
     // ListingError if any write failed (an owned file is then discarded).
-    void Finish();
+    // firstWriteError: why an earlier write failed, as it was seen then,
+    // which the stream may no longer tell.
+    void Finish(const OsError& firstWriteError = {});
 
 private:
     ListingFile(std::FILE* stream, AnsiString name, std::optional<OutputFile> file);

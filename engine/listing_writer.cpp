@@ -4,6 +4,7 @@
 #include "platform/fs/listing_names.h"
 
 #include <algorithm>
+#include <cerrno>
 
 // A line with one "%s": the fixed text before and after the value. Written
 // as fprintf would write it with that format, as one plain write of the text
@@ -97,7 +98,11 @@ ListingWriter::ListingWriter(std::FILE* stream, NameEncoding encoding)
 
 void ListingWriter::Flush() {
     if (block_.empty()) return;
-    std::fwrite(block_.data(), 1, block_.size(), stream_);
+    const bool failedBefore = std::ferror(stream_) != 0;
+    errno = 0;
+    const std::size_t written = std::fwrite(block_.data(), 1, block_.size(), stream_);
+    if (writeError_.errnoValue == 0 && !failedBefore && (written != block_.size() || std::ferror(stream_)) && errno != 0)
+        writeError_ = LastOsError();
     block_.clear();
 }
 

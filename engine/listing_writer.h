@@ -51,6 +51,7 @@
 // stays well-formed. DEL (0x7F) is kept: it ends no line and XML allows it.
 // Windows names cannot hold any of these but the ampersand, DEL and the
 // noncharacters. The text form's root label keeps its ampersands.
+#include "platform/fs/system_error.h"
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
 
@@ -102,6 +103,11 @@ public:
     // Hands the lines gathered so far to the stream; the run calls it before
     // it looks at the stream's state, and before it closes it.
     void Flush();
+    // Why the stream first refused a write (a full disk); errnoValue 0 while
+    // none was refused. Kept as it happened: by the time the stream is
+    // flushed and closed, the C library may have nothing left to say but
+    // that an error occurred.
+    const OsError& WriteError() const { return writeError_; }
 
 protected:
     // encoding is the listing's: of its fixed texts and of the names.
@@ -128,6 +134,7 @@ private:
     NameEncoding encoding_;
     std::string value_;
     std::string block_;
+    OsError writeError_;
 };
 
 // The XML form's lines; it has no indentation.

@@ -17,7 +17,9 @@ DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysP
       encoding_(encoding),
       options_(options),
       displayPath_(rootText),
-      levelEnds_{rootText.str().size()} {}
+      levelEnds_{rootText.str().size()},
+      realPath_(root.native()),
+      realLevelEnds_{root.native().size()} {}
 
 namespace {
 
@@ -111,6 +113,11 @@ void DirectoryWalk::WriteEntry(Writer& writer, TSearchRec& rec, int n) {
         path += rec.Name.str();
         path += PathDelim;
         levelEnds_.push_back(path.size());
+        const std::size_t realParentLength = realPath_.size();
+        const bool realNameMissing = !AppendRealName(rec, realPath_);
+        if (realNameMissing) ++realNamesMissing_;
+        realPath_ += static_cast<SysString::value_type>(PathDelim);
+        realLevelEnds_.push_back(realPath_.size());
         {
             // levelEnds_ holds the root and each directory entered: its size
             // is the depth of the directory opened here.
@@ -133,6 +140,9 @@ void DirectoryWalk::WriteEntry(Writer& writer, TSearchRec& rec, int n) {
         }
         levelEnds_.pop_back();
         path.resize(parentLength);
+        realLevelEnds_.pop_back();
+        realPath_.resize(realParentLength);
+        if (realNameMissing) --realNamesMissing_;
         DirectoryClose(writer, n, rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
         EntryDetails details = DetailsOf(writer, rec, true);
@@ -176,6 +186,8 @@ void DirectoryWalk::ReportEntry(Writer& writer, const TSearchRec& rec, int error
     UnreadableDirectory unreadable;
     std::string path = displayPath_.str() + rec.Name.str();
     unreadable.path = AnsiString(std::move(path));
+    SysString realPath = realPath_;
+    if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) unreadable.realPath = std::move(realPath);
     unreadable.error = error;
     windowOps_.DirectoryUnreadable(unreadable);
     Problem(writer, unreadable);
@@ -186,8 +198,14 @@ void DirectoryWalk::Report(Writer& writer, int error, const TSearchRec& rec) {
     incomplete_ = true;
     UnreadableDirectory unreadable;
     unreadable.path = DisplayPath(displayPath_.str().size());
+    const bool realKnown = realNamesMissing_ == 0;
+    if (realKnown) unreadable.realPath = RealPathWithoutFinalSeparator(realPath_);
     unreadable.error = error;
-    if (error == kFindLoop) unreadable.loopTarget = DisplayPath(levelEnds_.at(static_cast<std::size_t>(rec.LoopDepth)));
+    if (error == kFindLoop) {
+        const auto depth = static_cast<std::size_t>(rec.LoopDepth);
+        unreadable.loopTarget = DisplayPath(levelEnds_.at(depth));
+        if (realKnown) unreadable.realLoopTarget = RealPathWithoutFinalSeparator(realPath_.substr(0, realLevelEnds_.at(depth)));
+    }
     windowOps_.DirectoryUnreadable(unreadable);
     Problem(writer, unreadable);
 }
@@ -195,8 +213,21 @@ void DirectoryWalk::Report(Writer& writer, int error, const TSearchRec& rec) {
 // The first length bytes of the display path, less the separator that ends
 // them, unless that separator is all there is or ends a drive ("/", "C:\").
 AnsiString DirectoryWalk::DisplayPath(std::size_t length) const {
-    std::string path = displayPath_.str().substr(0, length);
-    if (path.size() > 1 && (path.back() == PathDelim || path.back() == '/') && path[path.size() - 2] != ':')
-        path.pop_back();
-    return AnsiString(std::move(path));
+    return PathWithoutFinalSeparator(displayPath_.str().substr(0, length));
 }
+
+namespace {
+
+template <class String>
+String WithoutFinalSeparator(String path) {
+    using Char = typename String::value_type;
+    const auto separator = [](Char c) { return c == static_cast<Char>(PathDelim) || c == static_cast<Char>('/'); };
+    if (path.size() > 1 && separator(path.back()) && path[path.size() - 2] != static_cast<Char>(':')) path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+AnsiString PathWithoutFinalSeparator(const std::string& path) { return AnsiString(WithoutFinalSeparator(path)); }
+
+SysString RealPathWithoutFinalSeparator(const SysString& path) { return WithoutFinalSeparator(path); }

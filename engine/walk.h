@@ -12,6 +12,12 @@
 #include <cstdio>
 #include <vector>
 
+// A directory's path without the separator that ends it, unless that
+// separator is all there is or ends a drive ("/", "C:\\"): without it those
+// would name no directory, or another one.
+AnsiString PathWithoutFinalSeparator(const std::string& path);
+SysString RealPathWithoutFinalSeparator(const SysString& path);
+
 class DirectoryWalk {
 public:
     // root is the directory to list as the system names it; rootText is the
@@ -71,5 +77,10 @@ private:
     // length at each depth, so a loop's target can be named.
     AnsiString displayPath_;
     std::vector<std::size_t> levelEnds_;
+    // The same path as the system names it, for the reports alone; its
+    // length at each depth in realLevelEnds_.
+    SysString realPath_;
+    std::vector<std::size_t> realLevelEnds_;
+    int realNamesMissing_ = 0;  // levels whose real name the walk did not keep: realPath_ is not told
     bool incomplete_ = false;
 };

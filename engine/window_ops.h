@@ -2,6 +2,7 @@
 // What a listing run needs of the windows around it. The main window supplies
 // the progress window, its two command buttons and the message pump; the
 // command line supplies a progress line, its Ctrl-C check and its messages.
+#include "platform/fs/sys_path.h"
 #include "platform/text/ansi_string.h"
 
 // A directory the walk could not read; the listing shows it empty.
@@ -9,6 +10,11 @@ struct UnreadableDirectory {
     AnsiString path;        // as the listing's names spell it, no trailing separator
     int error = 0;          // the system's error code, kFindLoop or kFindTooDeep
     AnsiString loopTarget;  // for kFindLoop: the open directory it leads back to
+    // The same two as the system names them, every character whole, for
+    // messages that can show them so (a Windows console); empty where the
+    // walk does not know them.
+    SysString realPath;
+    SysString realLoopTarget;
 };
 
 class WindowOps {

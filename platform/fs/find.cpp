@@ -181,6 +181,15 @@ int FindNext(TSearchRec& rec) {
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
 
+bool AppendRealName(const TSearchRec& rec, SysString& to) {
+    if (!rec.FindHandle) return false;
+    const DirectoryRecord& record = *rec.FindHandle->record;
+    if (record.current == kNone) return false;
+    const BatchEntry& entry = record.batch.entries[record.current];
+    to.append(record.batch.realNames, entry.realOffset, entry.realLength);
+    return entry.realLength != 0;
+}
+
 bool AttrPassesMask(int entryAttr, int mask) {
     const int excluded = ~mask & (faHidden | faSysFile | faVolumeID | faDirectory);
     return (entryAttr & excluded) == 0;

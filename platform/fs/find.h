@@ -154,6 +154,12 @@ int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 // Releases the enumeration; harmless when none is open.
 void FindClose(TSearchRec& rec);
+// Appends the system's own name of rec's current entry (UTF-16 on Windows,
+// bytes on POSIX), which its Name may not hold whole (a name the 8-bit code
+// page cannot spell), and returns true; false, appending nothing, where the
+// walk did not keep it: it keeps directories' names, and files' only when
+// it orders by them on Windows.
+bool AppendRealName(const TSearchRec& rec, SysString& to);
 
 // How many directories deep a recursive walk may go before its recursion
 // could run out of stack: far deeper than any path the system can name on

@@ -2,19 +2,15 @@
 // order of entries.
 #include "platform/fs/walk_state.h"
 
-#include "platform/text/glob.h"
-
 #include <algorithm>
 #include <string_view>
 
 namespace enumeration {
 
 bool Walk::Ignored(const DirectoryRecord& record, const BatchEntry& entry) const {
-    if (options.ignore.empty()) return false;
+    if (ignored.empty()) return false;
     const std::string_view name(record.batch.names.data() + entry.nameOffset, entry.nameLength);
-    for (const std::string& pattern : options.ignore)
-        if (GlobMatches(pattern, name, NamesAreUtf8())) return true;
-    return false;
+    return ignored.Matches(name, NamesAreUtf8());
 }
 
 // Whether what the walk does not enter because of where it lies: on another

@@ -43,6 +43,7 @@
 // walk_options.cpp (names left out, devices, order).
 #include "platform/fs/directory_record.h"
 #include "platform/fs/find.h"
+#include "platform/text/glob.h"
 
 #include <atomic>
 #include <chrono>
@@ -57,7 +58,7 @@ namespace enumeration {
 class Walk {
 public:
     Walk(NameEncoding names, const WalkOptions& walkOptions)
-        : options(walkOptions), stats(walkOptions.statistics), handleLimit(DirectoryHandleLimit()) {
+        : options(walkOptions), ignored(options.ignore), stats(walkOptions.statistics), handleLimit(DirectoryHandleLimit()) {
         reading.names = names;
         reading.followLinks = options.followLinks;
         reading.linkTargets = options.linkTargets && !options.followLinks;
@@ -70,6 +71,7 @@ public:
     }
 
     const WalkOptions options;
+    const GlobSet ignored;  // options.ignore, matched together
     ReadOptions reading;  // how every directory of the walk is read
     WalkStatistics* const stats;
     FileIdentity rootIdentity;  // with oneFileSystem: the device subdirectories must share

@@ -1,7 +1,9 @@
 #include "platform/text/glob.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -102,4 +104,64 @@ bool GlobMatches(std::string_view pattern, std::string_view name, bool utf8) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
+}
+
+namespace {
+
+// What a pattern's characters can stand for: '*', '?' and the brackets of a
+// set are wildcards ("]" alone is plain, but may close a set).
+bool IsWildcard(char c) { return c == '*' || c == '?' || c == '[' || c == ']'; }
+
+void AddLength(std::vector<std::size_t>& lengths, std::size_t length) {
+    const auto at = std::lower_bound(lengths.begin(), lengths.end(), length);
+    if (at == lengths.end() || *at != length) lengths.insert(at, length);
+}
+
+}  // namespace
+
+GlobSet::GlobSet(std::vector<std::string> patterns) : patterns_(std::move(patterns)) {
+    // Plain text before the first wildcard and after the last one is matched
+    // byte for byte at the name's start and end: a name without it cannot
+    // match, whatever lies between.
+    for (std::size_t i = 0; i < patterns_.size(); ++i) {
+        const std::string_view pattern = patterns_[i];
+        const std::size_t first = pattern.find_first_of("*?[");
+        if (first == std::string_view::npos) {
+            names_.insert(pattern);
+            continue;
+        }
+        std::size_t last = pattern.size();
+        while (last > 0 && !IsWildcard(pattern[last - 1])) --last;
+        if (first > 0) {
+            byPrefix_[pattern.substr(0, first)].push_back(i);
+            AddLength(prefixLengths_, first);
+        } else if (last < pattern.size()) {
+            bySuffix_[pattern.substr(last)].push_back(i);
+            AddLength(suffixLengths_, pattern.size() - last);
+        } else {
+            others_.push_back(i);
+        }
+    }
+}
+
+bool GlobSet::AnyMatches(const std::vector<std::size_t>& candidates, std::string_view name, bool utf8) const {
+    for (const std::size_t i : candidates)
+        if (GlobMatches(patterns_[i], name, utf8)) return true;
+    return false;
+}
+
+bool GlobSet::Matches(std::string_view name, bool utf8) const {
+    if (patterns_.empty()) return false;
+    if (names_.count(name) != 0) return true;
+    for (const std::size_t length : prefixLengths_) {
+        if (length > name.size()) break;
+        const auto found = byPrefix_.find(name.substr(0, length));
+        if (found != byPrefix_.end() && AnyMatches(found->second, name, utf8)) return true;
+    }
+    for (const std::size_t length : suffixLengths_) {
+        if (length > name.size()) break;
+        const auto found = bySuffix_.find(name.substr(name.size() - length));
+        if (found != bySuffix_.end() && AnyMatches(found->second, name, utf8)) return true;
+    }
+    return AnyMatches(others_, name, utf8);
 }

@@ -217,6 +217,10 @@
   var tree = document.getElementById("tree");
   var open = new Uint8Array(0);
   var shown = new Map();  // directory -> children shown, when more than CHUNK
+  // directory -> the first child shown and how many come before it, when
+  // that is not the first: a hit deep in a large directory is shown with
+  // the rows around it, not every row before it.
+  var windowStart = new Map();
 
   function element(tag, className, text) {
     var e = document.createElement(tag);
@@ -278,30 +282,51 @@
     return row;
   }
 
-  // The row that shows more of d's entries, from its child `next` on, seen
-  // of them being shown before it.
-  function makeMoreRow(d, depth, next, seen) {
+  // The row that shows more of d's entries, from its child `next` on.
+  function makeMoreRow(d, depth, next) {
     var left = childrenFrom(d, next);
     var row = element("div", "row more", "show " + grouped(Math.min(left, CHUNK)) + " more of " + grouped(left) + " left");
     row.tabIndex = -1;
     row.more = d;
     row.next = next;
-    row.seen = seen;
     row.depth = depth;
     row.style.paddingLeft = 16 + Math.min(depth, MAX_INDENT) * 16 + "px";
     return row;
   }
 
+  // The row that shows more of d's entries before its child `first`, of
+  // which `before` come before it.
+  function makeEarlierRow(d, depth, first, before) {
+    var row = element("div", "row more",
+      "show " + grouped(Math.min(before, CHUNK)) + " earlier of " + grouped(before) + " before");
+    row.tabIndex = -1;
+    row.earlier = d;
+    row.first = first;
+    row.before = before;
+    row.depth = depth;
+    row.style.paddingLeft = 16 + Math.min(depth, MAX_INDENT) * 16 + "px";
+    return row;
+  }
+
+  // The frame appendRows lists an unfolded directory d with: from its first
+  // child shown on, after the row that shows those before it, if any.
+  function firstRows(out, d, depth) {
+    var start = windowStart.get(d);
+    if (!start) return { dir: d, depth: depth, next: d + 1, seen: 0, stop: -1 };
+    out.appendChild(makeEarlierRow(d, depth + 1, start.first, start.before));
+    return { dir: d, depth: depth, next: start.first, seen: 0, stop: -1 };
+  }
+
   // Appends the rows of d's entries that are to be seen, from its child
   // `from` on (of which `seen` are shown before it), unfolded directories
-  // with theirs.
-  function appendRows(out, d, depth, from, seen) {
-    var stack = [{ dir: d, depth: depth, next: from, seen: seen }];
+  // with theirs; up to its child `stop`, when one is given.
+  function appendRows(out, d, depth, from, seen, stop) {
+    var stack = [{ dir: d, depth: depth, next: from, seen: seen, stop: stop === undefined ? -1 : stop }];
     while (stack.length > 0) {
       var top = stack[stack.length - 1];
-      if (top.next >= end[top.dir]) { stack.pop(); continue; }
+      if (top.next >= end[top.dir] || top.next === top.stop) { stack.pop(); continue; }
       if (top.seen >= (shown.get(top.dir) || CHUNK)) {
-        out.appendChild(makeMoreRow(top.dir, top.depth + 1, top.next, top.seen));
+        out.appendChild(makeMoreRow(top.dir, top.depth + 1, top.next));
         stack.pop();
         continue;
       }
@@ -309,16 +334,24 @@
       top.next = end[c];
       top.seen += 1;
       out.appendChild(makeRow(c, top.depth + 1));
-      if (isDir(c) && open[c]) stack.push({ dir: c, depth: top.depth + 1, next: c + 1, seen: 0 });
+      if (isDir(c) && open[c]) stack.push(firstRows(out, c, top.depth + 1));
     }
   }
   function childrenFrom(d, c) { var n = 0; for (; c < end[d]; c = end[c]) ++n; return n; }
   function shownBefore(d, child) { var n = 0; for (var c = d + 1; c < child; c = end[c]) ++n; return n; }
+  // d's child that has n others before it.
+  function childAt(d, n) { var c = d + 1; for (; n > 0; --n) c = end[c]; return c; }
+
+  // Appends the rows of unfolded d's entries, as they are to be seen.
+  function appendDirectory(out, d, depth) {
+    var frame = firstRows(out, d, depth);
+    appendRows(out, d, depth, frame.next, 0);
+  }
 
   function render() {
     var out = document.createDocumentFragment();
     out.appendChild(makeRow(0, 0));
-    if (open[0]) appendRows(out, 0, 0, 1, 0);
+    if (open[0]) appendDirectory(out, 0, 0);
     tree.textContent = "";
     tree.appendChild(out);
   }
@@ -339,7 +372,7 @@
     if (!isDir(i) || open[i]) return;
     open[i] = 1;
     var out = document.createDocumentFragment();
-    appendRows(out, i, row.depth, i + 1, 0);
+    appendDirectory(out, i, row.depth);
     row.after(out);
     row.setAttribute("aria-expanded", "true");
     row.firstChild.textContent = "▾";
@@ -355,10 +388,30 @@
   }
 
   function showMore(row) {
-    shown.set(row.more, row.seen + CHUNK);
+    // The rows shown so far are as many as the folder shows: rows shown
+    // earlier since this row was made count too.
+    var limit = shown.get(row.more) || CHUNK;
+    shown.set(row.more, limit + CHUNK);
     var out = document.createDocumentFragment();
-    appendRows(out, row.more, row.depth - 1, row.next, row.seen);
+    appendRows(out, row.more, row.depth - 1, row.next, limit);
     var next = out.firstChild;
+    row.replaceWith(out);
+    focusRow(next);
+  }
+
+  // Shows up to CHUNK more of the entries before the first one shown: the
+  // window of rows grows at its top, as "show more" grows it at its end.
+  function showEarlier(row) {
+    var d = row.earlier;
+    var before = Math.max(0, row.before - CHUNK);
+    var first = childAt(d, before);
+    var added = row.before - before;
+    shown.set(d, (shown.get(d) || CHUNK) + added);
+    if (before === 0) windowStart.delete(d); else windowStart.set(d, { first: first, before: before });
+    var out = document.createDocumentFragment();
+    if (before > 0) out.appendChild(makeEarlierRow(d, row.depth, first, before));
+    appendRows(out, d, row.depth - 1, first, 0, row.first);
+    var next = before > 0 ? out.firstChild.nextSibling : out.firstChild;
     row.replaceWith(out);
     focusRow(next);
   }
@@ -372,6 +425,10 @@
   }
 
   // Opens the tree down to entry i, shows its row and gives it the focus.
+  // Where the way down lies past the rows a directory shows, it shows the
+  // CHUNK rows around it instead, with rows to show those before and after:
+  // never every row before it, which in a large directory would be more
+  // than the page can build at once.
   function reveal(i) {
     var chain = [];
     for (var at = parent[i]; at >= 0; at = parent[at]) chain.push(at);
@@ -379,8 +436,14 @@
       var d = chain[k];
       open[d] = 1;
       var child = k === 0 ? i : chain[k - 1];
-      var position = shownBefore(d, child) + 1;
-      if (position > (shown.get(d) || CHUNK)) shown.set(d, Math.ceil(position / CHUNK) * CHUNK);
+      var before = shownBefore(d, child);  // children before it
+      var start = windowStart.get(d);
+      var first = start ? start.before : 0;
+      if (before < first || before >= first + (shown.get(d) || CHUNK)) {
+        var from = Math.max(0, before - (CHUNK >> 1));
+        shown.delete(d);
+        if (from === 0) windowStart.delete(d); else windowStart.set(d, { first: childAt(d, from), before: from });
+      }
     }
     render();
     var row = rowOf(i);
@@ -392,10 +455,14 @@
     row.scrollIntoView({ block: "center" });
   }
 
+  // A row that shows more entries, not an entry.
+  function isMoreRow(row) { return row.more !== undefined || row.earlier !== undefined; }
+  function showMoreOf(row) { if (row.more !== undefined) showMore(row); else showEarlier(row); }
+
   tree.addEventListener("click", function (event) {
     var row = event.target.closest(".row");
     if (!row) return;
-    if (row.more !== undefined) { showMore(row); return; }
+    if (isMoreRow(row)) { showMoreOf(row); return; }
     focusRow(row);
     toggle(row);
   });
@@ -410,19 +477,19 @@
       case "Home": focusRow(tree.firstElementChild); break;
       case "End": focusRow(tree.lastElementChild); break;
       case "ArrowRight":
-        if (row.more !== undefined) break;
+        if (isMoreRow(row)) break;
         if (isDir(row.entry) && !open[row.entry]) unfold(row);
         else if (isDir(row.entry) && row.nextElementSibling && row.nextElementSibling.depth > row.depth) focusRow(row.nextElementSibling);
         break;
       case "ArrowLeft":
-        if (row.more === undefined && isDir(row.entry) && open[row.entry]) { fold(row); break; }
+        if (!isMoreRow(row) && isDir(row.entry) && open[row.entry]) { fold(row); break; }
         for (var up = row.previousElementSibling; up; up = up.previousElementSibling) {
           if (up.depth < row.depth) { focusRow(up); break; }
         }
         break;
       case "Enter":
       case " ":
-        if (row.more !== undefined) showMore(row); else toggle(row);
+        if (isMoreRow(row)) showMoreOf(row); else toggle(row);
         break;
       default: handled = false;
     }
@@ -434,16 +501,29 @@
   var results = document.getElementById("results");
   var resultsCount = document.getElementById("results-count");
   var hits = document.getElementById("hits");
-  // The data's parts in lower case; null while not made, empty when lowering
-  // would move some name (a character whose lower case is longer or
-  // shorter), and names are then lowered one at a time.
+  // Text in the one case names are compared in: lower case, with the final
+  // sigma taken for the sigma it is. Lower case alone would not do: Σ
+  // lowers to ς or σ by what stands around it, so the same letter would
+  // differ between the typed text and a name ("ΟΔΟΣ" typed lowers to
+  // "οδος", "ΟΔΟΣ.txt" to "οδοσ.txt"), and between a name alone and the
+  // data, where the line's kind letter stands before the name ("Σ1" alone
+  // lowers to "σ1", "fΣ1" to "fς1"). It is the only letter whose lower case
+  // depends on its neighbours.
+  function folded(text) {
+    var lower = text.toLowerCase();
+    return lower.indexOf("ς") < 0 ? lower : lower.replace(/ς/g, "σ");
+  }
+
+  // The data's parts folded; null while not made, empty when folding would
+  // move some name (a character whose lower case is longer or shorter), and
+  // names are then folded one at a time.
   var lowerParts = null;
 
   function buildIndex() {
     if (lowerParts !== null) return;
     lowerParts = [];
     for (var k = 0; k < parts.length; ++k) {
-      var lower = parts[k].toLowerCase();
+      var lower = folded(parts[k]);
       if (lower.length !== parts[k].length) { lowerParts = []; return; }
       lowerParts.push(lower);
     }
@@ -461,17 +541,17 @@
 
   // The entries whose names hold the text, any case: the first MAX_HITS in
   // the listing's order, and how many there are. Names are looked for where
-  // they lie in the lowered data; names with escapes, or all when the data
-  // could not be lowered in place, are looked at one by one.
+  // they lie in the folded data; names with escapes, or all when the data
+  // could not be folded in place, are looked at one by one.
   function find(text) {
-    var query = text.toLowerCase();
+    var query = folded(text);
     var found = [];
     var total = 0;
     function take(i) {
       ++total;
       if (found.length < MAX_HITS) found.push(i);
     }
-    function holds(i) { return nameOf(i).toLowerCase().indexOf(query) >= 0; }
+    function holds(i) { return folded(nameOf(i)).indexOf(query) >= 0; }
     if (query.length === 0 || count < 2) return { found: found, total: 0 };
     buildIndex();
     if (lowerParts.length !== parts.length) {

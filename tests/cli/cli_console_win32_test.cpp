@@ -92,6 +92,30 @@ TEST_F(CliTest, MessagesOnAConsoleShowTheirNamesAsTheyAre) {
     }
 }
 
+// A directory that cannot be read inside one whose name code page 1251
+// cannot spell (日本): a windows-1251 run names it on a console by the
+// system's own name, while a file or a pipe gets the listing's encoding, as
+// the listing spells it ("??").
+TEST_F(CliTest, CannotReadMessagesOnAConsoleShowTheSystemsNames) {
+    const char* fixtures = std::getenv("TEMBREL_HOST_FIXTURES");
+    if (!fixtures) GTEST_SKIP() << "no tree Wine cannot read made for this run";
+    OwnConsole console;
+    if (!console.ok()) GTEST_SKIP() << "no console could be made: error " << GetLastError();
+    const std::wstring tree = WindowsPath(std::string(fixtures) + "/unreadable-cjk");
+    const SysPath output = scratch.Path("out.txt");
+    const std::wstring arguments =
+        L"--encoding windows-1251 " + QuoteArgument(tree) + L" " + QuoteArgument(output.native());
+    EXPECT_EQ(RunOnConsole(console, arguments), 3u);
+    const std::wstring shown = console.Text(12);
+    EXPECT_EQ(shown.find(L"tembrel-list: cannot read \"" + tree + L"\\日本\\"), 0u) << SysPath(shown).u8string();
+    EXPECT_EQ(shown.find(L"\\??\\"), std::wstring::npos) << SysPath(shown).u8string();
+
+    const CliResult piped = RunCli({"--encoding", "windows-1251", Arg(SysPath(tree)), Arg(output)});
+    EXPECT_EQ(piped.exitCode, 3);
+    const std::string ansiTree = Arg(SysPath(tree));
+    EXPECT_EQ(OnlyLine(piped.err).find("tembrel-list: cannot read \"" + ansiTree + "\\??\\"), 0u) << piped.err;
+}
+
 // Started without standard handles, the program keeps its messages out of
 // the listing: the file it opens does not take standard error's place.
 TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {

@@ -49,10 +49,14 @@ TEST_F(CliOutput, ListingThatDoesNotFitLeavesThePreviousOne) {
     }
     const SysPath output = disk / "listing.txt";
     WriteFile(output, "the previous listing\r\n");
-    for (const char* form : {"text", "xml", "html"}) {
+    // Every form gives the system's own reason, the one the write was refused
+    // with, however the form's writing ends.
+    for (const char* form : {"text", "xml", "json", "html"}) {
         const CliResult result = RunCli({"--format", form, Arg(tree.Root()), Arg(output)});
         EXPECT_EQ(result.exitCode, 1) << form;
-        EXPECT_NE(OnlyLine(result.err).find("Cannot write the listing file"), std::string::npos) << result.err;
+        const std::string line = OnlyLine(result.err);
+        EXPECT_NE(line.find("Cannot write the listing file"), std::string::npos) << result.err;
+        EXPECT_EQ(line.substr(line.rfind(": ") + 2), "No space left on device") << form << ": " << line;
         EXPECT_EQ(ReadFile(output), "the previous listing\r\n") << form;
         EXPECT_EQ(NamesIn(disk), (std::set<std::string>{".small-disk", "listing.txt"})) << form;
     }

@@ -330,15 +330,30 @@ TEST_F(CliPosix, UnreadableDirectoriesAndLoopsAreNamedWithExitStatus3) {
     }
 }
 
-// A name reported on stderr cannot command the terminal: a C1 control
-// (CSI, as UTF-8) in a link's name is shown as '?'.
+// A name reported on stderr cannot command the terminal, nor reorder what it
+// shows: a C1 control (CSI, as UTF-8), a bidirectional control or a line
+// separator in the name of a directory that is not read is shown as '?'.
 TEST_F(CliPosix, ReportedNamesCannotCommandTheTerminal) {
-    const TempTree tree = MakeTree({"d/"});
-    ASSERT_EQ(symlink("..", (tree.Dir() / "d" / "x\xc2\x9b" "31m").c_str()), 0);
-    const CliResult result = RunCli({"-L", Arg(tree.Root()), "-"});
-    EXPECT_EQ(result.exitCode, 3) << result.err;
-    EXPECT_EQ(result.err.find("\xc2\x9b"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("/d/x?31m\" is a link back to"), std::string::npos) << result.err;
+    const struct {
+        const char* raw;    // in the name
+        const char* shown;  // in the message
+    } cases[] = {
+        {"\xc2\x9b" "31m", "?31m"},        // C1 CSI
+        {"\xe2\x80\xae" "gpj.exe", "?gpj.exe"},  // U+202E right-to-left override
+        {"\xe2\x81\xa7" "x", "?x"},         // U+2067 right-to-left isolate
+        {"\xe2\x80\x8f" "x", "?x"},         // U+200F right-to-left mark
+        {"\xe2\x80\xa8" "x", "?x"},         // U+2028 line separator
+        {"\xe2\x80\xa9" "x", "?x"},         // U+2029 paragraph separator
+    };
+    for (const auto& c : cases) {
+        const TempTree tree = MakeTree({"d/"});
+        ASSERT_EQ(symlink("..", (tree.Dir() / "d" / (std::string("x") + c.raw)).c_str()), 0);
+        const CliResult result = RunCli({"-L", Arg(tree.Root()), "-"});
+        EXPECT_EQ(result.exitCode, 3) << result.err;
+        EXPECT_EQ(result.err.find(c.raw), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(std::string("/d/x") + c.shown + "\" is a link back to"), std::string::npos)
+            << result.err;
+    }
 }
 
 TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {

@@ -188,4 +188,32 @@ TEST_F(CliWalkOptions, SizesAndTimesAreWrittenAsTheSystemHoldsThem) {
     EXPECT_NE(timesOnly.out.find(W("файл \"z.txt\" // 2100-01-01T00:00:00Z\r\n")), std::string::npos) << timesOnly.out;
 }
 
+// The file system's root ("/", "C:\\") is named so in the forms made for
+// programs and people, where a name must lead back to it; the XML and text
+// forms keep their label, the path less its last character.
+TEST_F(CliWalkOptions, TheFileSystemRootIsNamedAsItIsInJsonAndHtml) {
+    const SysPath root = scratch.Root().root_path();
+    const std::string given = Arg(root);
+    ASSERT_TRUE(given == "/" || (given.size() == 3 && given.substr(1) == ":\\")) << given;
+    const std::string label = given.substr(0, given.size() - 1);
+    const std::vector<std::string> cheap = {"--max-depth", "1", "--dirs-only", "--sort", "name"};
+    const auto run = [&](const char* form) {
+        std::vector<std::string> args = cheap;
+        args.insert(args.end(), {"--format", form, given, "-"});
+        const CliResult result = RunCli(args);
+        EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 3) << form << ": " << result.err;
+        return result.out;
+    };
+    const std::string json = run("json");
+    const std::string jsonName = given == "/" ? "/" : given.substr(0, 2) + "\\\\";
+    EXPECT_EQ(json.substr(0, json.find('\n')), "{\"directory\": \"" + jsonName + "\", \"contents\": [") << json.substr(0, 200);
+    const std::string data = PageData(run("html"));
+    const std::string pageName = given == "/" ? "/" : given.substr(0, 2) + "\\x5c";
+    EXPECT_EQ(data.substr(0, data.find('\n')), "r" + pageName) << data.substr(0, 200);
+    const std::string xml = run("xml");
+    EXPECT_NE(xml.find(W("<папка value=\"") + label + "\">\r\n"), std::string::npos) << xml.substr(0, 200);
+    const std::string text = run("text");
+    EXPECT_EQ(text.rfind(W("Список файлов в директории \"") + label + "\": {\r\n", 0), 0u) << text.substr(0, 200);
+}
+
 }  // namespace

@@ -239,6 +239,150 @@ def search_finds_deep_files(browser):
         check(hits == [tree + e for e in expected], "hits for %r: %r" % (query, hits))
 
 
+def click_shown(browser, element):
+    """Clicks the element once it is scrolled clear of the page's header."""
+    browser.execute_script("arguments[0].scrollIntoView({block: 'center'})", element)
+    element.click()
+
+
+def hits_for(browser, query):
+    search = browser.find_element(By.CSS_SELECTOR, "input[type=search]")
+    search.clear()
+    search.send_keys(query)
+    return [h.text for h in browser.find_elements(By.CSS_SELECTOR, "#hits .hit")]
+
+
+GREEK = ["\u03a3\u039f\u03a6\u0399\u0391.txt",  # ΣΟΦΙΑ.txt
+         "\u03a31.txt",                              # Σ1.txt: a capital sigma, then no letter
+         "\u03a3",                                   # Σ alone
+         "\u039f\u0394\u039f\u03a3",                 # ΟΔΟΣ: a final capital sigma
+         "\u039f\u0394\u039f\u03a3.txt",             # ΟΔΟΣ.txt: the same, then a dot and letters
+         "\u038c\u03a3\u039f\u03a3",                 # ΌΣΟΣ
+         "\u03c3\u03bf\u03c6\u03cc\u03c2.md",        # σοφός.md: small, a final sigma
+         "\u03bb\u03cc\u03b3\u03bf\u03c2",           # λόγος
+         "plain.txt"]
+
+
+def search_finds_greek_in_any_case(browser):
+    """Σ lowers to σ or ς by its neighbours, in the data (after the line's
+    kind letter) otherwise than in a name alone or in the typed text: every
+    spelling of a sigma finds every name holding one."""
+    tree = os.path.join(SCRATCH, "tree")
+    page = os.path.join(SCRATCH, "page.html")
+    sigmas = [n for n in GREEK if n != "plain.txt"]
+    names = lambda *indices: sorted("/" + GREEK[i] for i in indices)
+    queries = [
+        ("\u03c3\u03bf\u03c6", names(0, 6)),                      # σοφ
+        ("\u03a3\u039f\u03a6", names(0, 6)),                      # ΣΟΦ
+        ("\u03c31", names(1)),                                    # σ1
+        ("\u03a31", names(1)),                                    # Σ1
+        ("\u03c3", sorted("/" + n for n in sigmas)),              # σ
+        ("\u03c2", sorted("/" + n for n in sigmas)),              # ς
+        ("\u03a3", sorted("/" + n for n in sigmas)),              # Σ
+        ("\u03bf\u03b4\u03bf\u03c2", names(3, 4)),                # οδος
+        ("\u039f\u0394\u039f\u03a3", names(3, 4)),                # ΟΔΟΣ
+        ("\u039f\u0394\u039f\u03a3.", names(4)),                  # ΟΔΟΣ.
+        ("\u03cc\u03c3\u03bf\u03c2", names(5)),                   # όσος
+        ("\u038c\u03a3\u039f\u03a3", names(5)),                   # ΌΣΟΣ
+        ("\u03bf\u03c2", names(3, 4, 5, 7)),                        # ος
+        ("\u03a3\u039f\u03a6\u038c\u03a3", names(6)),              # ΣΟΦΌΣ
+    ]
+    # The browser does lower a sigma by its neighbours, as the page must
+    # allow for: after the kind letter, a name's first Σ before no letter
+    # lowers to ς.
+    check(browser.execute_script("return 'f\u03a31'.toLowerCase() + '|' + '\u03a31'.toLowerCase()") ==
+          "f\u03c21|\u03c31", "this browser lowers a sigma otherwise than expected")
+    # The names where they lie in the data, and (with a name whose lower
+    # case is longer than itself, "İ") one by one: the same hits.
+    for extra in ([], ["\u0130.txt"]):
+        make_tree(tree, GREEK + extra)
+        list_tree(tree, page)
+        open_page(browser, page)
+        for query, expected in queries:
+            hits = sorted(h[len(tree):] for h in hits_for(browser, query))
+            check(hits == expected, "hits for %r%s: %r, expected %r" % (query, " with İ" if extra else "", hits, expected))
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+def hit_deep_in_a_large_folder_shows_the_rows_around_it(browser):
+    """A hit at 113,000 of a folder of 200,000 files is shown with the rows
+    around it, not with every row before it; the rows before and after it
+    are shown on asking, and follow on."""
+    # 200,000 names of one empty file, made once and kept for the next run.
+    tree = os.path.join(SCRATCH, "large-tree")
+    if not os.path.exists(tree + ".made"):
+        shutil.rmtree(tree, ignore_errors=True)
+        os.makedirs(os.path.join(tree, "big"))
+        big = os.open(os.path.join(tree, "big"), os.O_RDONLY)
+        try:
+            for n in range(200000):
+                name = "f%06d%s.txt" % (n, "_needle" if n == 113000 else "")
+                if n % 50000 == 0:  # a file takes some tens of thousands of names at most
+                    os.close(os.open(name, os.O_CREAT | os.O_WRONLY, 0o644, dir_fd=big))
+                    first = name
+                else:
+                    os.link(first, name, src_dir_fd=big, dst_dir_fd=big)
+        finally:
+            os.close(big)
+        open(tree + ".made", "w").close()
+    page = os.path.join(SCRATCH, "page.html")
+    list_tree(tree, page)
+    open_page(browser, page)
+    check(hits_for(browser, "NEEDLE") == [tree + "/big/f113000_needle.txt"], "hits: %r" % hits_for(browser, "needle"))
+    # Every element the page makes from here on is counted.
+    browser.execute_script(
+        "window.made = 0; var make = document.createElement.bind(document);"
+        "document.createElement = function (tag) { ++window.made; return make(tag); };")
+    browser.find_element(By.CSS_SELECTOR, "#hits .hit").click()
+    found = browser.find_element(By.CSS_SELECTOR, "#tree .row.found")
+    check(found.find_element(By.CSS_SELECTOR, ".name").text == "f113000_needle.txt", "found row: %r" % found.text)
+    check(browser.switch_to.active_element == found, "the found row has no focus")
+    made = browser.execute_script("return window.made")
+    shown = rows(browser)
+    check(made < 2000 * 6 and len(shown) < 2000, "%d elements made, %d rows shown" % (made, len(shown)))
+    names = [r[1] for r in shown]
+    at = names.index("f113000_needle.txt")
+    check(names[at - 1] == "f112999.txt" and names[at + 1] == "f113001.txt", "around the hit: %r" % names[at - 2:at + 3])
+    earlier = [n for n in names if " earlier of " in n]
+    check(earlier == ["show 500 earlier of 112,750 before"], "rows before: %r" % earlier)
+    first_shown = names.index(earlier[0]) + 1
+    check(names[first_shown] == "f112750.txt", "first row shown: %r" % names[first_shown])
+    more = [n for n in names if " more of " in n]
+    check(more == ["show 500 more of 86,750 left"], "rows after: %r" % more)
+    check(names[names.index(more[0]) - 1] == "f113249.txt", "last row shown: %r" % names[names.index(more[0]) - 1])
+
+    # Showing earlier rows puts the 500 before the first shown above it, in
+    # order; showing more, the 500 after the last.
+    click_shown(browser, browser.find_element(By.XPATH, "//div[contains(@class,'more') and contains(., ' earlier of ')]"))
+    names = [r[1] for r in rows(browser)]
+    check("show 500 earlier of 112,250 before" in names, "rows before, once shown: %r" % [n for n in names if "show" in n])
+    start = names.index("f112250.txt")
+    check(names[start:start + 501] == ["f%06d.txt" % n for n in range(112250, 112751)], "earlier rows out of order")
+    check(browser.switch_to.active_element.text.startswith("f112250.txt"), "focus after showing earlier rows")
+    click_shown(browser, browser.find_element(By.XPATH, "//div[contains(@class,'more') and contains(., ' more of ')]"))
+    names = [r[1] for r in rows(browser)]
+    start = names.index("f113249.txt")
+    check(names[start:start + 501] == ["f%06d.txt" % n for n in range(113249, 113750)], "later rows out of order")
+    check("show 500 more of 86,250 left" in names, "rows after, once shown: %r" % [n for n in names if "show" in n])
+    # Folded and unfolded, the folder shows the same rows.
+    click_shown(browser, row_element(browser, "big"))
+    click_shown(browser, row_element(browser, "big"))
+    check([r[1] for r in rows(browser)] == names, "unfolded again, the rows differ")
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+def file_system_root_is_named_slash(browser):
+    """The listing of "/" names it "/", in the title, the heading and the
+    found paths."""
+    page = os.path.join(SCRATCH, "page.html")
+    list_tree("/", page, "--max-depth", "1", "--dirs-only")
+    open_page(browser, page)
+    check(browser.execute_script("return document.title") == "/ \u2014 listing", "title: %r" % browser.title)
+    check(browser.find_element(By.ID, "directory").text == "/", "heading: %r" % browser.find_element(By.ID, "directory").text)
+    check("/etc/" in hits_for(browser, "etc"), "hits for etc: %r" % hits_for(browser, "etc"))
+    check(rows(browser)[0][1] == "/", "top row: %r" % (rows(browser)[0],))
+
+
 HOSTILE = [
     b"<img src=x onerror=alert(1)>",
     b"\"--><svg onload=alert(2)>",
@@ -416,6 +560,9 @@ CASES = {
     "StoppedListingOpens": stopped_listing_opens,
     "SizesAndFolderSumsAgreeWithTheListing": sizes_agree_with_the_listing,
     "LinksAndUnenteredFoldersAreMarked": links_and_unentered_folders_are_marked,
+    "SearchFindsGreekInAnyCase": search_finds_greek_in_any_case,
+    "HitDeepInALargeFolderShowsTheRowsAroundIt": hit_deep_in_a_large_folder_shows_the_rows_around_it,
+    "FileSystemRootIsNamedSlash": file_system_root_is_named_slash,
 }
 
 if __name__ == "__main__":
