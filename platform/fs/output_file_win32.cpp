@@ -173,7 +173,9 @@ bool Replace(Replacement& replacement) {
             SetFileAttributesW(replacement.temporary.c_str(), replacement.attributes & kKept);
         replaced = ReplaceFileW(replacement.target.c_str(), replacement.temporary.c_str(), nullptr,
                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    } else {
+    }
+    // A target removed since the run began is made anew.
+    if (!replaced && (!replacement.exists || GetLastError() == ERROR_FILE_NOT_FOUND)) {
         replaced = MoveFileExW(replacement.temporary.c_str(), replacement.target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     }
     if (replaced) {
