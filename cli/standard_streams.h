@@ -8,8 +8,8 @@ struct MissingStreams {
 };
 
 // Opens each of standard input, output and error that is not open on the
-// null device, and says which were missing. Called first thing: otherwise
-// the first file the program opens (the listing) would take the lowest free
-// descriptor, 0, 1 or 2, and messages meant for standard error would land in
-// the listing.
+// null device, and says which were missing. Called before the program opens
+// any file: otherwise the first file it opens (the listing) would take the
+// lowest free descriptor, 0, 1 or 2, and messages meant for standard error
+// would land in the listing.
 MissingStreams OpenMissingStandardStreams();

@@ -19,6 +19,9 @@
 #include <vector>
 
 struct output_file::Replacement {
+    // The target's folder, held so that it cannot be moved or removed
+    // before the new file is in place: the rename goes by paths.
+    HANDLE folder = INVALID_HANDLE_VALUE;
     HANDLE file = INVALID_HANDLE_VALUE;  // the new file, until it is put in place: it can be removed by it
     std::wstring temporary;              // its full name
     std::wstring target;
@@ -108,6 +111,15 @@ bool Inside(const std::wstring& folder, const SysPath& tree) {
     return false;
 }
 
+// Whether the folder (a handle to it) can hold a name this long; where its
+// volume cannot say, the creating will.
+bool NameFits(HANDLE folder, std::size_t length) {
+    DWORD longest = 0;
+    if (!GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) || longest == 0)
+        return true;
+    return length <= longest;
+}
+
 }  // namespace
 
 std::FILE* Open(const SysPath& path, const SysPath& listedTree, ReplacementPtr* replacement) {
@@ -123,6 +135,17 @@ std::FILE* Open(const SysPath& path, const SysPath& listedTree, ReplacementPtr* 
     // gets the file named written directly, listed under its own name.
     if (slash == std::wstring::npos || Inside(full.substr(0, slash + 1), listedTree)) return OpenDirectly(path);
     ReplacementPtr made(std::make_unique<Replacement>().release());
+    // Held without leave to delete: neither renamed nor removed meanwhile.
+    made->folder = CreateFileW(full.substr(0, slash + 1).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (made->folder == INVALID_HANDLE_VALUE) return OpenDirectly(path);
+    // A name the folder cannot hold fails now, not when it is renamed to.
+    if (!NameFits(made->folder, full.size() - slash - 1)) {
+        _doserrno = ERROR_FILENAME_EXCED_RANGE;
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
     made->target = full;
     made->exists = attributes != INVALID_FILE_ATTRIBUTES;
     made->attributes = made->exists ? attributes : 0;
@@ -203,6 +226,7 @@ void ReplacementCloser::operator()(Replacement* replacement) const noexcept {
     } else if (!owned->temporary.empty()) {
         DeleteFileW(owned->temporary.c_str());
     }
+    if (owned->folder != INVALID_HANDLE_VALUE) CloseHandle(owned->folder);
     errno = errnoValue;
     _doserrno = dosError;
     SetLastError(error);

@@ -148,7 +148,9 @@ TEST_F(ListingRun, OutputNameTheFolderCannotHoldFailsBeforeTheWalk) {
 
 // OUTPUT's folder moved while the walk runs: the finished listing takes
 // OUTPUT's place in the folder where it now is, and a run cut short leaves
-// the folder as it was, with nothing of its own in it.
+// the folder as it was, with nothing of its own in it. (Windows holds the
+// folder where it is until the listing is in place: the move is refused,
+// and the same holds of the folder where it stayed.)
 TEST_F(ListingRun, OutputFolderMovedDuringTheRunKeepsNothingBehind) {
     TempTree tree = MakeTree({"a/1.txt", "a/2.txt", "b/3.txt"});
     const SysPath folder = scratch.Path("od"), moved = scratch.Path("od2");
@@ -168,20 +170,24 @@ TEST_F(ListingRun, OutputFolderMovedDuringTheRunKeepsNothingBehind) {
         } else {
             EXPECT_NO_THROW(CreateList(tree.Root(), folder / "out.txt", kTextFormat, false, moving));
         }
-        // Windows does not move a folder that holds an open file.
-        if (moveError) GTEST_SKIP() << "the folder could not be moved during the run: " << moveError.message();
+#ifdef _WIN32
+        EXPECT_TRUE(moveError) << "the folder was moved during the run";
+#else
+        EXPECT_FALSE(moveError) << moveError.message();
+#endif
+        const SysPath now = moveError ? folder : moved;
+        EXPECT_EQ(std::filesystem::exists(folder), !!moveError);
         std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(moved))
+        for (const auto& entry : std::filesystem::directory_iterator(now))
             left.push_back(entry.path().filename().u8string());
         EXPECT_EQ(left, std::vector<std::string>{"out.txt"}) << "cut short: " << cutShort;
-        const std::string listing = ReadFile(moved / "out.txt");
+        const std::string listing = ReadFile(now / "out.txt");
         if (cutShort) {
             EXPECT_EQ(listing, "the previous listing");
         } else {
             EXPECT_EQ(CheckListingShape(listing, kTextFormat), "") << listing;
             EXPECT_NE(listing.find("3.txt"), std::string::npos) << listing;
         }
-        EXPECT_FALSE(std::filesystem::exists(folder));
     }
 }
 
