@@ -19,8 +19,9 @@
 // replaced, not itself. A replaced file keeps its owner, group and
 // permission bits (on Windows its attributes and its own access list).
 //
-// The folder is held open from the start: a folder moved during the run
-// gets the listing (or loses the unfinished one) where it now is.
+// The folder is held open from the start: on POSIX a folder moved during the
+// run gets the listing (or loses the unfinished one) where it now is; on
+// Windows it cannot be moved or removed until the listing is in place.
 #include "platform/fs/sys_path.h"
 
 #include <cstdio>
