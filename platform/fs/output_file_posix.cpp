@@ -86,6 +86,8 @@ std::string RandomName() {
 // and the file can later be given a name: through /proc, or by a process
 // allowed to link by descriptor. -1 where not.
 int OpenUnnamed(int folder, mode_t mode) {
+    // For the tests: the way of file systems that make no such files.
+    if (const char* none = std::getenv("TEMBREL_TEST_NO_UNNAMED_FILES"); none && *none) return -1;
 #ifdef O_TMPFILE
     const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) return -1;

@@ -85,6 +85,34 @@ TEST_F(CliOutputPosix, ListingNeverShowsItsNewFileWhereverTheWalkMeetsOutputsFol
     }
 }
 
+// Where the file system makes no unnamed files (forced here by a test hook)
+// the new file has a name, and whether the tree holds OUTPUT's folder is
+// decided by identity: a tree named by a bind mount of OUTPUT's folder
+// still has OUTPUT written directly and listed under its own name.
+TEST_F(CliOutputPosix, WithoutUnnamedFilesTheTreeIsFoundByIdentity) {
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "bind mounts not tried: unshare -m is refused here (needs root)";
+    const TempTree tree = MakeTree({"a.txt"});
+    const TempTree mountPoint;
+    const SysPath output = tree.Path("out.txt");
+    setenv("TEMBREL_TEST_NO_UNNAMED_FILES", "1", 1);
+    for (const bool existing : {true, false}) {
+        std::filesystem::remove(output);
+        if (existing) WriteFile(output, "the previous listing");
+        const std::string command = "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"";
+        const std::vector<std::string> args = {"-m", "sh", "-c", command, "sh", tree.Dir().native(),
+                                               mountPoint.Dir().native(), TEMBREL_LIST_PROGRAM, "--sort", "name",
+                                               Arg(mountPoint.Root()), Arg(output)};
+        EXPECT_EQ(RunProgram("/usr/bin/unshare", args, scratch.Path("bind.out"), scratch.Path("bind.err")), 0)
+            << ReadFile(scratch.Path("bind.err"));
+        const std::string label = mountPoint.Label().str();
+        EXPECT_EQ(ReadFile(output), TextHead(label) + TextFile(2, "a.txt") + TextFile(2, "out.txt") + TextTail(label))
+            << "existing " << existing;
+        EXPECT_EQ(NamesIn(tree.Dir()), (std::set<std::string>{"a.txt", "out.txt"}));
+    }
+    unsetenv("TEMBREL_TEST_NO_UNNAMED_FILES");
+}
+
 // A name no folder can hold fails at once, with the system's reason.
 TEST_F(CliOutputPosix, OutputNameTooLongFailsWithTheSystemsReason) {
     const TempTree tree = MakeTree({"a.txt"});
