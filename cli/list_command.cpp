@@ -54,7 +54,6 @@ int RunListCommand(const CliOptions& options) {
     WalkStatistics statistics;
     walk.statistics = &statistics;
     for (std::string& pattern : walk.ignore) pattern = MaskFromArgument(pattern, encoding).str();
-    CatchStopSignals();
     ConsoleOps ops(encoding);
     ListingOutcome outcome;
     try {

@@ -2,9 +2,11 @@
 // create command does, from the command line.
 #include "arguments.h"
 #include "exit_codes.h"
+#include "interrupt.h"
 #include "list_command.h"
 #include "options.h"
 #include "standard_streams.h"
+#include "test_hold.h"
 #include "usage.h"
 
 #include <cstdio>
@@ -12,7 +14,11 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
-    OpenMissingStandardStreams();
+    // Before anything else: a stop signal that comes while the program is
+    // starting is a stop, not the end of the process.
+    CatchStopSignals();
+    const MissingStreams missing = OpenMissingStandardStreams();
+    HoldIfTestAsks();
     CliOptions options;
     try {
         options = ParseOptions(ProgramArguments(argc, argv));
@@ -29,6 +35,11 @@ int main(int argc, char* argv[]) {
         return kExitDone;
     case CliAction::kList:
         break;
+    }
+    // The null device put in its place would swallow the listing.
+    if (missing.output && options.output == "-") {
+        Complain("standard output is closed: the listing has nowhere to go");
+        return kExitFailed;
     }
     return RunListCommand(options);
 }

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <io.h>
 
-void OpenMissingStandardStreams() {
+MissingStreams OpenMissingStandardStreams() {
+    MissingStreams missing;
     for (int fd = 0; fd <= 2; ++fd) {
         if (_get_osfhandle(fd) >= 0) continue;
+        if (fd == 1) missing.output = true;
         const int opened = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
         if (opened < 0 || opened == fd) continue;
         _dup2(opened, fd);
         _close(opened);
     }
+    return missing;
 }

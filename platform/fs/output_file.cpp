@@ -3,13 +3,11 @@
 #include <utility>
 
 OutputFile::OutputFile(const SysPath& path, const SysPath& listedTree) {
-    stream_ = output_file::Open(path, listedTree, &target_, &temporary_);
+    stream_ = output_file::Open(path, listedTree, &replacement_);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : stream_(std::exchange(other.stream_, nullptr)),
-      target_(std::move(other.target_)),
-      temporary_(std::exchange(other.temporary_, SysPath())) {}
+    : stream_(std::exchange(other.stream_, nullptr)), replacement_(std::move(other.replacement_)) {}
 
 OutputFile::~OutputFile() { Discard(); }
 
@@ -17,14 +15,13 @@ bool OutputFile::Close() {
     std::FILE* stream = std::exchange(stream_, nullptr);
     if (!stream) return false;
     const bool closed = std::fclose(stream) == 0;
-    if (temporary_.empty()) return closed;
-    const SysPath temporary = std::exchange(temporary_, SysPath());
-    if (closed && output_file::Replace(temporary, target_)) return true;
-    output_file::Remove(temporary);
-    return false;
+    output_file::ReplacementPtr replacement = std::move(replacement_);
+    if (!replacement) return closed;
+    // A replacement not put in place removes its file as it goes.
+    return closed && output_file::Replace(*replacement);
 }
 
 void OutputFile::Discard() {
     if (std::FILE* stream = std::exchange(stream_, nullptr)) std::fclose(stream);
-    if (!temporary_.empty()) output_file::Remove(std::exchange(temporary_, SysPath()));
+    replacement_.reset();
 }

@@ -142,4 +142,24 @@ TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {
     EXPECT_EQ(listing.find("tembrel-list"), std::string::npos) << listing;
 }
 
+// Started without standard output, a listing meant for it would go nowhere:
+// the program fails.
+TEST_F(CliTest, MissingStandardOutputForTheListingIsAFailure) {
+    const TempTree tree = MakeTree({"a.txt"});
+    std::wstring commandLine = QuoteArgument(WindowsPath(TEMBREL_LIST_PROGRAM)) + L" " +
+                               QuoteArgument(tree.Root().native()) + L" -";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // and no handles at all
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, 1u);
+}
+
 }  // namespace

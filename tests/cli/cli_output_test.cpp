@@ -4,7 +4,11 @@
 #include "cli_test_support.h"
 #include "tests/support/listing_shape.h"
 #ifdef _WIN32
+#include "platform/fs/listing_names.h"
 #include "tests/support/host_path.h"
+#include "tests/support/listing_lines.h"
+
+#include <windows.h>
 #endif
 
 #include <cstdio>
@@ -129,5 +133,75 @@ TEST_F(CliOutput, TrailingDotsAndSpacesOfTheLastNameAreKept) {
         std::filesystem::remove(Exact(tree.Path(name)));
     }
 }
+
+#ifdef _WIN32
+// Whether the listed tree holds OUTPUT's folder is decided by identity:
+// another spelling of either (a second drive letter for the same place, a
+// short 8.3 name) still has OUTPUT written directly and listed under its
+// own name, never the file being written.
+TEST_F(CliOutput, AnotherSpellingOfTheSameFolderListsOutputUnderItsOwnName) {
+    const char* fixtures = std::getenv("TEMBREL_HOST_FIXTURES");
+    const SysPath drive(L"T:\\");
+    if (!fixtures || !std::filesystem::exists(drive / ".other-drive"))
+        GTEST_SKIP() << "no second drive letter mapped for this run";
+    const SysPath folder(WindowsPath(std::string(fixtures) + "/other-drive"));
+    const std::string folderLabel = ListingText(folder).str();
+    struct Case {
+        SysPath tree;
+        std::string label;
+        SysPath output;
+        bool existing;
+    };
+    const Case cases[] = {
+        {folder, folderLabel, drive / "out.txt", true},
+        {folder, folderLabel, drive / "out.txt", false},
+        {drive, "T:", folder / "out.txt", true},
+        {drive, "T:", folder / "out.txt", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "out.txt");
+        if (c.existing) WriteFile(c.output, "the previous listing");
+        const CliResult result = RunCli({"--sort", "name", Arg(c.tree), Arg(c.output)});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ReadFile(c.output), TextHead(c.label) + TextFile(2, ".other-drive") + TextFile(2, "out.txt") +
+                                          TextTail(c.label))
+            << Arg(c.tree) << " " << Arg(c.output) << " existing " << c.existing;
+        EXPECT_EQ(NamesIn(folder), (std::set<std::string>{".other-drive", "out.txt"}));
+    }
+    std::filesystem::remove(folder / "out.txt");
+
+    // The tree by its short name, OUTPUT by the long one.
+    const TempTree tree;
+    tree.Add("a folder with a long name/out.txt", "the previous listing");
+    const SysPath longName = tree.Path("a folder with a long name");
+    wchar_t shortName[MAX_PATH];
+    const DWORD length = GetShortPathNameW(longName.c_str(), shortName, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || SysPath(shortName) == longName)
+        GTEST_SKIP() << "the file system gives no short names";
+    const SysPath shortTree(shortName);
+    const std::string label = ListingText(shortTree).str();
+    const CliResult result = RunCli({Arg(shortTree), Arg(longName / "out.txt")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ReadFile(longName / "out.txt"), TextHead(label) + TextFile(2, "out.txt") + TextTail(label));
+    EXPECT_EQ(NamesIn(longName), std::set<std::string>{"out.txt"});
+}
+
+// A replaced file keeps its attributes (the access list too, which Wine
+// does not keep).
+TEST_F(CliOutput, ReplacedFileKeepsItsAttributes) {
+    const TempTree tree = MakeTree({"a.txt"});
+    const TempTree folder;
+    const SysPath output = folder.Path("kept.txt");
+    WriteFile(output, "the previous listing");
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    ASSERT_TRUE(SetFileAttributesW(output.c_str(), kKept));
+    const CliResult result = RunCli({Arg(tree.Root()), Arg(output)});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string label = tree.Label().str();
+    EXPECT_EQ(ReadFile(output), TextHead(label) + TextFile(2, "a.txt") + TextTail(label));
+    EXPECT_EQ(GetFileAttributesW(output.c_str()) & kKept, kKept);
+    EXPECT_EQ(NamesIn(folder.Dir()), std::set<std::string>{"kept.txt"});
+}
+#endif
 
 }  // namespace

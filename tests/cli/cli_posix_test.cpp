@@ -411,6 +411,63 @@ TEST_F(CliPosix, ClosedStandardStreamsLeaveTheListingAlone) {
     }
 }
 
+// Standard output closed at the start leaves a listing for it nowhere to
+// go: the program says so and fails, where a real OUTPUT is written as ever.
+TEST_F(CliPosix, ClosedStandardOutputForTheListingIsAFailure) {
+    const TempTree tree = MakeTree({"a/f.txt"});
+    const SysPath err = scratch.Path("closed.err"), out = scratch.Path("out.txt");
+    const std::string program = std::string("'") + TEMBREL_LIST_PROGRAM + "' '" + tree.Root().string() + "' ";
+    int status = std::system((program + "- >&- 2>'" + err.string() + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(OnlyLine(ReadFile(err)), "tembrel-list: standard output is closed: the listing has nowhere to go");
+    status = std::system((program + "'" + out.string() + "' >&- 2>'" + err.string() + "'").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(err), "");
+    EXPECT_EQ(CheckListingShape(ReadFile(out), kTextFormat), "");
+}
+
+// A stop signal that comes while the program is starting, before its
+// options are read, is a stop like any other: the run ends stopped, and
+// --help still answers. The program is held at start (a test hook, after
+// the signals are caught) until the signal has been sent.
+TEST_F(CliPosix, StopSignalBeforeTheOptionsAreReadIsAStop) {
+    const TempTree tree = MakeTree({"a/1.txt", "a/2.txt", "b/3.txt"});
+    const SysPath fifo = scratch.Path("hold");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{Arg(tree.Root()), "-"}, SIGTERM, 143},
+        {{Arg(tree.Root()), "-"}, SIGINT, 130},
+        {{"--help"}, SIGTERM, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string err = scratch.Path("early.stderr").native();
+        setenv("TEMBREL_TEST_HOLD_BEFORE_PARSE", fifo.c_str(), 1);
+        const HeldLister lister = StartHeld(c.args, err, nullptr);
+        unsetenv("TEMBREL_TEST_HOLD_BEFORE_PARSE");
+        ASSERT_GE(lister.pid, 0);
+        // Opening the FIFO for writing returns once the program has opened
+        // it for reading: it is held, its handlers in place.
+        const int hold = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(hold, 0);
+        ASSERT_EQ(kill(lister.pid, c.signal), 0);
+        close(hold);
+        const std::string out = ReadAll(lister.output);
+        close(lister.output);
+        EXPECT_EQ(Wait(lister.pid), c.exitCode) << c.args[0] << " signal " << c.signal;
+        if (c.exitCode == 0) {
+            EXPECT_NE(out.find("tembrel-list"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(OnlyLine(ReadFile(err)).find("stopped"), std::string::npos) << ReadFile(err);
+            EXPECT_EQ(CheckListingShape(out, kTextFormat), "") << out;
+        }
+    }
+}
+
 // A DIRECTORY that cannot be reached for want of permission says so, with
 // the system's reason, instead of claiming it does not exist.
 TEST_F(CliPosix, UnreachableDirectoryIsRefusedWithTheRealReason) {

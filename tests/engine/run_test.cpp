@@ -129,4 +129,66 @@ TEST_F(ListingRun, DriveRootLabelIsThePathWithoutItsSeparator) {
     EXPECT_EQ(listing.substr(listing.size() - TextTail(label).size()), TextTail(label));
 }
 
+// What can be known before the walk is found out before it: a name the
+// output's folder cannot hold fails as the run starts, before a single
+// entry is read, and leaves nothing behind.
+TEST_F(ListingRun, OutputNameTheFolderCannotHoldFailsBeforeTheWalk) {
+    TempTree tree = MakeTree({"a/1.txt", "a/2.txt", "b/3.txt"});
+    const SysPath output = scratch.Path(std::string(256, 'n'));
+    try {
+        CreateList(tree.Root(), output, kTextFormat, false, ops);
+        FAIL() << "no error reported";
+    } catch (const ListingError& error) {
+        EXPECT_EQ(error.failed(), ListingError::Failed::kCreate) << error.what();
+    }
+    EXPECT_EQ(ops.pumps, 0);
+    EXPECT_EQ(ops.calls, kFullRun);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Dir()));
+}
+
+// OUTPUT's folder moved while the walk runs: the finished listing takes
+// OUTPUT's place in the folder where it now is, and a run cut short leaves
+// the folder as it was, with nothing of its own in it. (Windows holds the
+// folder where it is until the listing is in place: the move is refused,
+// and the same holds of the folder where it stayed.)
+TEST_F(ListingRun, OutputFolderMovedDuringTheRunKeepsNothingBehind) {
+    TempTree tree = MakeTree({"a/1.txt", "a/2.txt", "b/3.txt"});
+    const SysPath folder = scratch.Path("od"), moved = scratch.Path("od2");
+    for (const bool cutShort : {false, true}) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(moved);
+        std::filesystem::create_directory(folder);
+        WriteFile(folder / "out.txt", "the previous listing");
+        std::error_code moveError;
+        RecordingOps moving;
+        moving.onPump = [&](const AnsiString&) {
+            if (moving.pumps == 1) std::filesystem::rename(folder, moved, moveError);
+            if (cutShort && moving.pumps == 3) throw std::runtime_error("platform failure");
+        };
+        if (cutShort) {
+            EXPECT_THROW(CreateList(tree.Root(), folder / "out.txt", kTextFormat, false, moving), std::runtime_error);
+        } else {
+            EXPECT_NO_THROW(CreateList(tree.Root(), folder / "out.txt", kTextFormat, false, moving));
+        }
+#ifdef _WIN32
+        EXPECT_TRUE(moveError) << "the folder was moved during the run";
+#else
+        EXPECT_FALSE(moveError) << moveError.message();
+#endif
+        const SysPath now = moveError ? folder : moved;
+        EXPECT_EQ(std::filesystem::exists(folder), !!moveError);
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(now))
+            left.push_back(entry.path().filename().u8string());
+        EXPECT_EQ(left, std::vector<std::string>{"out.txt"}) << "cut short: " << cutShort;
+        const std::string listing = ReadFile(now / "out.txt");
+        if (cutShort) {
+            EXPECT_EQ(listing, "the previous listing");
+        } else {
+            EXPECT_EQ(CheckListingShape(listing, kTextFormat), "") << listing;
+            EXPECT_NE(listing.find("3.txt"), std::string::npos) << listing;
+        }
+    }
+}
+
 }  // namespace
