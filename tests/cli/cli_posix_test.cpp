@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <poll.h>
 #include <pty.h>
@@ -178,7 +179,13 @@ TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
             // arrived.
             pollfd ready{lister.output, POLLIN, 0};
             ASSERT_EQ(poll(&ready, 1, 30000), 1);
+            // The child is stopped while its signals are sent, so they reach it
+            // together however long this thread is kept from running between
+            // two kills: a second signal more than two seconds after the first
+            // would end it, by design.
+            ASSERT_EQ(kill(lister.pid, SIGSTOP), 0);
             for (int signal : c.signals) ASSERT_EQ(kill(lister.pid, signal), 0);
+            ASSERT_EQ(kill(lister.pid, SIGCONT), 0);
             const std::string listing = ReadAll(lister.output);
             close(lister.output);
             const int status = Wait(lister.pid);
@@ -204,9 +211,16 @@ TEST_F(CliPosix, SignalAfterAStopPendingForTwoSecondsEndsTheProcess) {
     ASSERT_GE(lister.pid, 0);
     pollfd ready{lister.output, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 30000), 1);
-    // Time to fill the pipe again and wait on it: then not even the closing
-    // lines of a stop can be written.
-    usleep(500 * 1000);
+    // Until the pipe is full again, so the child waits on it: then not even
+    // the closing lines of a stop can be written.
+    const int capacity = fcntl(lister.output, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    int held = 0;
+    for (int tries = 0; tries < 60000 && held < capacity; ++tries) {
+        ASSERT_EQ(ioctl(lister.output, FIONREAD, &held), 0);
+        if (held < capacity) usleep(1000);
+    }
+    ASSERT_EQ(held, capacity) << "the pipe never filled";
     ASSERT_EQ(kill(lister.pid, SIGINT), 0);
     usleep(2500 * 1000);
     int status = 0;
