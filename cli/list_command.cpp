@@ -8,6 +8,7 @@
 #include "engine/exclusion.h"
 #include "engine/listing.h"
 #include "platform/fs/listing_names.h"
+#include "platform/fs/system_error.h"
 #include "platform/text/string_list.h"
 
 #include <cstdio>
@@ -78,12 +79,15 @@ int RunListCommand(const CliOptions& options) {
         // The run refuses a directory that does not exist silently, touching
         // no file; a script wants to hear of it, and of why when the
         // directory is there but cannot be reached.
+        // A console is shown DIRECTORY as the system names it (日本, not "??").
         const std::string named = "\"" + PrintableText(ListingText(directory, encoding).str()) + "\"";
+        const std::string wholeName = "\"" + ListingText(directory, NameEncoding::kUtf8).str() + "\"";
         const int error = DirectoryError(directory);
         if (error != 0 && !MeansNoSuchDirectory(error))
-            Complain("cannot read " + named + ": " + PrintableText(ReasonText(error)));
+            Complain("cannot read " + named + ": " + PrintableText(ReasonText(error)),
+                     "cannot read " + wholeName + ": " + SystemErrorTextUtf8(error));
         else
-            Complain(named + " is not an existing directory");
+            Complain(named + " is not an existing directory", wholeName + " is not an existing directory");
         return kExitFailed;
     }
     case ListingOutcome::kStopped:

@@ -72,6 +72,17 @@ bool Inside(int folder, const SysPath& tree) {
     return inside;
 }
 
+// Whether the file named in the folder lies on a mount of its own, apart
+// from the folder's. False where the system cannot tell.
+bool MountedApart(int folder, const std::string& name) {
+    struct statx file {}, here {};
+    if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0) return false;
+    if ((file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (file.stx_attributes & STATX_ATTR_MOUNT_ROOT))
+        return true;
+    if (statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &here) != 0) return false;
+    return (file.stx_mask & STATX_MNT_ID) && (here.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != here.stx_mnt_id;
+}
+
 // A name for the new file that no other file in the folder is likely to
 // have; creating it with O_EXCL makes sure.
 std::string RandomName() {
@@ -93,7 +104,7 @@ int OpenUnnamed(int folder, mode_t mode) {
     if (fd < 0) return -1;
     char link[64];
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    if (readlink(proc.c_str(), link, sizeof link) > 0 || geteuid() == 0) return fd;
+    if (readlink(proc.c_str(), link, sizeof link) > 0) return fd;
     close(fd);
 #else
     (void)folder;
@@ -108,8 +119,11 @@ int OpenNamed(int folder, mode_t mode, std::string* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = RandomName();
         const int fd = openat(folder, name->c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
     }
+    // No name of ours to remove later: the last one tried may be another's.
+    name->clear();
     return -1;
 }
 
@@ -145,7 +159,13 @@ std::FILE* Open(const SysPath& path, const SysPath& listedTree, ReplacementPtr* 
     } else {
         if (S_ISLNK(st.st_mode)) {
             // A link's target is what gets replaced; a link to nothing is
-            // written through, which makes its target, as before.
+            // written through, which makes its target, as before. A link the
+            // system would not let this process follow (another user's, in
+            // a sticky folder) is not followed by hand either: writing it
+            // directly fails as the system says.
+            const int probe = open(real.c_str(), O_PATH | O_CLOEXEC);
+            if (probe < 0) return Directly(path, false);
+            close(probe);
             char* resolved = realpath(real.c_str(), nullptr);
             if (!resolved) return Directly(path, false);
             real = resolved;
@@ -166,6 +186,9 @@ std::FILE* Open(const SysPath& path, const SysPath& listedTree, ReplacementPtr* 
     if (made->folder < 0) return Directly(path, exists);
     struct stat folder;
     if (fstat(made->folder, &folder) != 0) return Directly(path, exists);
+    // A file mounted over its name (a bind mount, as containers are given
+    // files) cannot be renamed over: it is written directly.
+    if (exists && MountedApart(made->folder, made->target)) return Directly(path, exists);
     // In a sticky folder only the file's or the folder's owner may rename
     // another's file over: anyone else writes it directly.
     const uid_t user = geteuid();

@@ -116,6 +116,20 @@ TEST_F(CliTest, CannotReadMessagesOnAConsoleShowTheSystemsNames) {
     EXPECT_EQ(OnlyLine(piped.err).find("tembrel-list: cannot read \"" + ansiTree + "\\??\\"), 0u) << piped.err;
 }
 
+// So is a DIRECTORY that is refused outright.
+TEST_F(CliTest, RefusedDirectoryOnAConsoleIsShownByTheSystemsName) {
+    const char* fixtures = std::getenv("TEMBREL_HOST_FIXTURES");
+    if (!fixtures) GTEST_SKIP() << "no folder named in another script made for this run";
+    OwnConsole console;
+    if (!console.ok()) GTEST_SKIP() << "no console could be made: error " << GetLastError();
+    const std::wstring missing = WindowsPath(std::string(fixtures) + "/unreadable-cjk") + L"\\日本\\missing";
+    const std::wstring arguments = L"--encoding windows-1251 " + QuoteArgument(missing) + L" " +
+                                   QuoteArgument(scratch.Path("out.txt").native());
+    EXPECT_EQ(RunOnConsole(console, arguments), 1u);
+    const std::wstring shown = console.Text(12);
+    EXPECT_EQ(shown, L"tembrel-list: \"" + missing + L"\" is not an existing directory") << SysPath(shown).u8string();
+}
+
 // Started without standard handles, the program keeps its messages out of
 // the listing: the file it opens does not take standard error's place.
 TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {

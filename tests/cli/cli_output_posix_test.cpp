@@ -122,6 +122,28 @@ TEST_F(CliOutputPosix, OutputNameTooLongFailsWithTheSystemsReason) {
     EXPECT_NE(OnlyLine(result.err).find("File name too long"), std::string::npos) << result.err;
 }
 
+// A file mounted over OUTPUT's name (as containers are handed files)
+// cannot be renamed over: it is written in place, before any walking is
+// wasted, and the mounted file holds the listing.
+TEST_F(CliOutputPosix, FileMountedOverOutputIsWrittenInPlace) {
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "bind mounts not tried: unshare -m is refused here (needs root)";
+    const TempTree tree = MakeTree({"a.txt"});
+    const TempTree folder;
+    const SysPath mounted = folder.Path("host.txt");
+    const SysPath output = folder.Path("out.txt");
+    WriteFile(mounted, "the previous listing");
+    WriteFile(output, "");
+    const std::string command = "mount --bind \"$1\" \"$2\" && shift 2 && exec \"$@\"";
+    const std::vector<std::string> args = {"-m", "sh", "-c", command, "sh", mounted.native(), output.native(),
+                                           TEMBREL_LIST_PROGRAM, Arg(tree.Root()), Arg(output)};
+    EXPECT_EQ(RunProgram("/usr/bin/unshare", args, scratch.Path("bind.out"), scratch.Path("bind.err")), 0)
+        << ReadFile(scratch.Path("bind.err"));
+    const std::string label = tree.Label().str();
+    EXPECT_EQ(ReadFile(mounted), TextHead(label) + TextFile(2, "a.txt") + TextTail(label));
+    EXPECT_EQ(NamesIn(folder.Dir()), (std::set<std::string>{"host.txt", "out.txt"}));
+}
+
 // Replacing must not fail where writing works: another user's OUTPUT in a
 // sticky folder (as /tmp is), which the rename would be refused over, is
 // written directly.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <poll.h>
 #include <pty.h>
@@ -211,16 +211,16 @@ TEST_F(CliPosix, SignalAfterAStopPendingForTwoSecondsEndsTheProcess) {
     ASSERT_GE(lister.pid, 0);
     pollfd ready{lister.output, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 30000), 1);
-    // Until the pipe is full again, so the child waits on it: then not even
-    // the closing lines of a stop can be written.
-    const int capacity = fcntl(lister.output, F_GETPIPE_SZ);
-    ASSERT_GT(capacity, 0);
-    int held = 0;
-    for (int tries = 0; tries < 60000 && held < capacity; ++tries) {
-        ASSERT_EQ(ioctl(lister.output, FIONREAD, &held), 0);
-        if (held < capacity) usleep(1000);
+    // Until the child waits in a write to the full pipe: then not even the
+    // closing lines of a stop can be written.
+    const std::string writing = std::to_string(SYS_write) + " 0x1 ";
+    const SysPath syscall("/proc/" + std::to_string(lister.pid) + "/syscall");
+    bool held = false;
+    for (int tries = 0; tries < 60000 && !held; ++tries) {
+        held = ReadFile(syscall).rfind(writing, 0) == 0;
+        if (!held) usleep(1000);
     }
-    ASSERT_EQ(held, capacity) << "the pipe never filled";
+    ASSERT_TRUE(held) << "the child never waited on the pipe: " << ReadFile(syscall);
     ASSERT_EQ(kill(lister.pid, SIGINT), 0);
     usleep(2500 * 1000);
     int status = 0;

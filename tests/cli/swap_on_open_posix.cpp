@@ -27,6 +27,9 @@ void SwapIfNamed(int dirFd, const char* path, int flags) {
     if (renameat(dirFd, path, AT_FDCWD, away) != 0 || symlinkat(target, dirFd, path) != 0) std::abort();
 }
 
+// O_TMPFILE holds O_DIRECTORY's bit: only the whole of it means a mode follows.
+bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
 using OpenAt = int (*)(int, const char*, int, ...);
 
 int Open(const char* symbol, int dirFd, const char* path, int flags, mode_t mode) {
@@ -40,7 +43,7 @@ int Open(const char* symbol, int dirFd, const char* path, int flags, mode_t mode
 extern "C" int openat(int dirFd, const char* path, int flags, ...) {
     va_list rest;
     va_start(rest, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+    const mode_t mode = TakesMode(flags) ? va_arg(rest, mode_t) : 0;
     va_end(rest);
     return Open("openat", dirFd, path, flags, mode);
 }
@@ -48,7 +51,14 @@ extern "C" int openat(int dirFd, const char* path, int flags, ...) {
 extern "C" int openat64(int dirFd, const char* path, int flags, ...) {
     va_list rest;
     va_start(rest, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+    const mode_t mode = TakesMode(flags) ? va_arg(rest, mode_t) : 0;
     va_end(rest);
     return Open("openat64", dirFd, path, flags, mode);
+}
+
+// Where the program is built with _FORTIFY_SOURCE, an open whose flags are
+// known only when it runs goes through these.
+extern "C" int __openat_2(int dirFd, const char* path, int flags) { return Open("__openat_2", dirFd, path, flags, 0); }
+extern "C" int __openat64_2(int dirFd, const char* path, int flags) {
+    return Open("__openat64_2", dirFd, path, flags, 0);
 }
