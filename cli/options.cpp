@@ -137,6 +137,9 @@ std::string ShortOptionProblem(char c, const std::string& word) {
     // "-L=1": a value given to an option that takes none, as with "--name=".
     const std::size_t eq = word.find('=');
     if (c == '=' && eq != std::string::npos && eq > 1) return std::string("-") + word[eq - 1] + " takes no value";
+    // A letter outside ASCII is one byte of a longer character: the whole
+    // argument names it.
+    if (static_cast<unsigned char>(c) >= 0x80) return "unknown option \"" + word + "\"";
     return std::string("unknown option \"-") + c + "\"";
 }
 

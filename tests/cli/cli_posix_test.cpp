@@ -572,4 +572,12 @@ TEST_F(CliPosix, ListingOnATerminalIsInTheTerminalsEncoding) {
     EXPECT_NE(piped.find("??.txt"), std::string::npos) << piped;
 }
 
+// An unknown option letter outside ASCII is named whole, never as the
+// first byte of its character.
+TEST_F(CliPosix, UnknownLetterOutsideAsciiIsNamedWhole) {
+    const CliResult result = RunCli({"-L\xce\xa9", "dir", "out"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("unknown option \"-L\xce\xa9\""), std::string::npos) << result.err;
+}
+
 }  // namespace
