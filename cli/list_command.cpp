@@ -5,6 +5,7 @@
 #include "error_output.h"
 #include "exit_codes.h"
 #include "interrupt.h"
+#include "terminal_listing.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
 #include "platform/fs/listing_names.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -39,9 +41,13 @@ void Complain(const std::string& problem, const std::string& consoleProblem) {
 int RunListCommand(const CliOptions& options) {
     const SysPath directory = PathFromArgument(options.directory);
 
+    // A listing for a person at a terminal is in the terminal's encoding
+    // unless one is asked for; files and pipes keep the described bytes.
+    const bool toTerminal = options.output == "-" && !options.encodingGiven && StdoutIsTerminal();
     // JSON and HTML are always UTF-8: names, masks and patterns with them.
-    const NameEncoding encoding =
-        options.format == kJsonFormat || options.format == kHtmlFormat ? NameEncoding::kUtf8 : options.encoding;
+    const NameEncoding encoding = options.format == kJsonFormat || options.format == kHtmlFormat ? NameEncoding::kUtf8
+                                  : toTerminal ? TerminalEncoding()
+                                               : options.encoding;
     SetErrorTextEncoding(encoding);
     TStringList masks;
     if (options.defaultExcludes)
@@ -59,9 +65,15 @@ int RunListCommand(const CliOptions& options) {
     ListingOutcome outcome;
     try {
         if (options.output == "-") {
-            std::setvbuf(stdout, nullptr, _IOFBF, kStdoutBuffer);
-            outcome = CreateListOnStream(directory, stdout, options.format, options.dirsOnly, ops, encoding,
-                                         walk);
+            std::optional<TerminalListing> terminal;
+            std::FILE* stream = stdout;
+            if (toTerminal) stream = terminal.emplace().stream();
+            if (stream) std::setvbuf(stream, nullptr, _IOFBF, kStdoutBuffer);
+            outcome = CreateListOnStream(directory, stream, options.format, options.dirsOnly, ops, encoding, walk);
+            if (terminal && !terminal->Finish() && outcome != ListingOutcome::kRefused) {
+                Complain("cannot write the listing on the terminal");
+                return kExitFailed;
+            }
         } else {
             outcome = CreateList(directory, PathFromArgument(options.output), options.format, options.dirsOnly, ops,
                                  encoding, walk);

@@ -1,18 +1,14 @@
 #include "options.h"
 
+#include <getopt.h>
+
+#include <cstddef>
+
 namespace {
 
-// Splits "--name=value" into its two halves; value is empty without a '='.
-bool SplitInlineValue(const std::string& arg, std::string& name, std::string& value) {
-    const std::size_t eq = arg.find('=');
-    if (eq == std::string::npos) {
-        name = arg;
-        return false;
-    }
-    name = arg.substr(0, eq);
-    value = arg.substr(eq + 1);
-    return true;
-}
+// The largest --max-depth: deeper than any walk the system's stack allows,
+// and far from the end of an int.
+constexpr int kMaxDepthLimit = 1000000;
 
 ListingFormat FormatOf(const std::string& form) {
     if (form == "xml") return kXmlFormat;
@@ -45,13 +41,15 @@ int JobsOf(const std::string& jobs) {
 int MaxDepthOf(const std::string& depth) {
     int value = 0;
     for (const char digit : depth) {
-        if (digit < '0' || digit > '9' || value > 1000000) {
+        if (digit < '0' || digit > '9' || value > kMaxDepthLimit) {
             value = 0;
             break;
         }
         value = value * 10 + (digit - '0');
     }
-    if (value < 1) throw UsageError("--max-depth takes a number from 1 up, not \"" + depth + "\"");
+    if (value < 1 || value > kMaxDepthLimit)
+        throw UsageError("--max-depth takes a number from 1 to " + std::to_string(kMaxDepthLimit) + ", not \"" +
+                         depth + "\"");
     return value;
 }
 
@@ -69,90 +67,181 @@ WalkOptions DefaultWalk() {
     return walk;
 }
 
-CliOptions ParseOptions(const std::vector<std::string>& args) {
-    CliOptions options;
-    std::vector<std::string> operands;
-    std::size_t i = 0;
-    for (; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--") {
-            ++i;
+namespace {
+
+// What getopt_long returns for the options that have no short form.
+enum LongOnly : int {
+    kFormat = 256,
+    kEncoding,
+    kDirsOnly,
+    kNoDefaultExcludes,
+    kExclude,
+    kMaxDepth,
+    kSort,
+    kDirsFirst,
+    kIgnore,
+    kSizes,
+    kTimes,
+    kSummary,
+    kVersion,
+};
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"format", required_argument, nullptr, kFormat},
+    {"encoding", required_argument, nullptr, kEncoding},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"dirs-only", no_argument, nullptr, kDirsOnly},
+    {"no-default-excludes", no_argument, nullptr, kNoDefaultExcludes},
+    {"exclude", required_argument, nullptr, kExclude},
+    {"follow-links", no_argument, nullptr, 'L'},
+    {"one-file-system", no_argument, nullptr, 'x'},
+    {"max-depth", required_argument, nullptr, kMaxDepth},
+    {"sort", required_argument, nullptr, kSort},
+    {"dirs-first", no_argument, nullptr, kDirsFirst},
+    {"ignore", required_argument, nullptr, kIgnore},
+    {"sizes", no_argument, nullptr, kSizes},
+    {"times", no_argument, nullptr, kTimes},
+    {"summary", no_argument, nullptr, kSummary},
+    {nullptr, 0, nullptr, 0},
+};
+// '+': the first operand ends the options, as "--" does; ':': a missing
+// value is told apart from an unknown option.
+const char kShortOptions[] = "+:hj:Lx";
+
+// Why getopt_long refused a long option word ("--name" or "--name=value"),
+// from the word itself: the libraries differ in what they return for each.
+std::string LongOptionProblem(const std::string& word) {
+    const std::size_t eq = word.find('=');
+    const std::string name = word.substr(0, eq);
+    const std::string typed = name.substr(2);
+    std::vector<const option*> matches;
+    for (const option* o = kLongOptions; o->name; ++o) {
+        if (typed == o->name) {
+            matches.assign(1, o);
             break;
         }
-        // "-" alone is an operand (standard output), and so is everything from
-        // the first operand on.
-        if (arg.size() < 2 || arg[0] != '-') break;
+        if (!typed.empty() && std::string(o->name).compare(0, typed.size(), typed) == 0) matches.push_back(o);
+    }
+    if (matches.empty()) return "unknown option \"" + word + "\"";
+    if (matches.size() > 1) return "ambiguous option \"" + word + "\"";
+    if (matches[0]->has_arg == no_argument && eq != std::string::npos) return name + " takes no value";
+    return name + " needs a value";
+}
 
-        std::string name, value;
-        const bool hasInlineValue = SplitInlineValue(arg, name, value);
-        const auto takeValue = [&]() -> std::string {
-            if (hasInlineValue) return value;
-            if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
-            return args[++i];
-        };
-        const auto noValue = [&] {
-            if (hasInlineValue) throw UsageError(name + " takes no value");
-        };
+// The same for a short option: c is the letter refused, word the argument
+// it was found in ("-Lq", "-j", "-L=1").
+std::string ShortOptionProblem(char c, const std::string& word) {
+    if (c == 'j') return "-j needs a value";
+    // "-L=1": a value given to an option that takes none, as with "--name=".
+    const std::size_t eq = word.find('=');
+    if (c == '=' && eq != std::string::npos && eq > 1) return std::string("-") + word[eq - 1] + " takes no value";
+    // A letter outside ASCII is one byte of a longer character: the whole
+    // argument names it.
+    if (static_cast<unsigned char>(c) >= 0x80) return "unknown option \"" + word + "\"";
+    return std::string("unknown option \"-") + c + "\"";
+}
 
-        if (name == "--help" || name == "-h") {
-            noValue();
+}  // namespace
+
+CliOptions ParseOptions(const std::vector<std::string>& args) {
+    CliOptions options;
+    // getopt_long works on a C argument vector, the program's name first.
+    std::vector<std::string> words;
+    words.reserve(args.size() + 1);
+    words.emplace_back("tembrel-list");
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    // Its own messages are in English and in its own words: ours are said
+    // once, by the caller. optind 0 starts it afresh.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        // The argument it takes its next option from: the one a cluster of
+        // letters ("-Lx") is still being read from, or the next.
+        const int at = optind == 0 ? 1 : optind;
+        const std::string word = at < argc ? words[static_cast<std::size_t>(at)] : std::string();
+        const int c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+        if (c == -1) break;
+        // A value written into its option's argument ("-j4", "--jobs=4");
+        // "-j=4" keeps its old meaning, the '=' as with a long option.
+        std::string value = optarg ? optarg : "";
+        if (optarg && optarg != argv[static_cast<std::size_t>(optind - 1)] && word.rfind("--", 0) != 0 &&
+            !value.empty() && value[0] == '=')
+            value.erase(0, 1);
+
+        switch (c) {
+        case 'h':
             options.action = CliAction::kHelp;
             return options;
-        } else if (name == "--version") {
-            noValue();
+        case kVersion:
             options.action = CliAction::kVersion;
             return options;
-        } else if (name == "--format") {
-            options.format = FormatOf(takeValue());
-        } else if (name == "--encoding") {
-            options.encoding = EncodingOf(takeValue());
-        } else if (name == "--jobs" || name == "-j") {
-            options.jobs = JobsOf(takeValue());
-        } else if (name == "--dirs-only") {
-            noValue();
+        case kFormat:
+            options.format = FormatOf(value);
+            break;
+        case kEncoding:
+            options.encoding = EncodingOf(value);
+            options.encodingGiven = true;
+            break;
+        case 'j':
+            options.jobs = JobsOf(value);
+            break;
+        case kDirsOnly:
             options.dirsOnly = true;
-        } else if (name == "--no-default-excludes") {
-            noValue();
+            break;
+        case kNoDefaultExcludes:
             options.defaultExcludes = false;
-        } else if (name == "--exclude") {
-            options.excludes.push_back(takeValue());
-        } else if (name == "--follow-links" || name == "-L") {
-            noValue();
+            break;
+        case kExclude:
+            options.excludes.push_back(value);
+            break;
+        case 'L':
             options.walk.followLinks = true;
-        } else if (name == "--one-file-system" || name == "-x") {
-            noValue();
+            break;
+        case 'x':
             options.walk.oneFileSystem = true;
-        } else if (name == "--max-depth") {
-            options.walk.maxDepth = MaxDepthOf(takeValue());
-        } else if (name == "--sort") {
-            options.walk.sortByName = SortByNameOf(takeValue());
-        } else if (name == "--dirs-first") {
-            noValue();
+            break;
+        case kMaxDepth:
+            options.walk.maxDepth = MaxDepthOf(value);
+            break;
+        case kSort:
+            options.walk.sortByName = SortByNameOf(value);
+            break;
+        case kDirsFirst:
             options.walk.directoriesFirst = true;
-        } else if (name == "--ignore") {
-            const std::string pattern = takeValue();
-            if (pattern.empty()) throw UsageError("--ignore needs a pattern");
-            options.walk.ignore.push_back(pattern);
-        } else if (name == "--sizes") {
-            noValue();
+            break;
+        case kIgnore:
+            if (value.empty()) throw UsageError("--ignore needs a pattern");
+            options.walk.ignore.push_back(value);
+            break;
+        case kSizes:
             options.walk.sizes = true;
-        } else if (name == "--times") {
-            noValue();
+            break;
+        case kTimes:
             options.walk.times = true;
-        } else if (name == "--summary") {
-            noValue();
+            break;
+        case kSummary:
             options.summary = true;
-        } else {
-            throw UsageError("unknown option \"" + arg + "\"");
+            break;
+        default:  // '?' or ':': refused
+            if (word.rfind("--", 0) == 0) throw UsageError(LongOptionProblem(word));
+            throw UsageError(ShortOptionProblem(static_cast<char>(optopt), word));
         }
     }
-    operands.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+    const std::vector<std::string> operands(args.begin() + (optind - 1), args.end());
 
-    if (operands.size() < 2)
-        throw UsageError(operands.empty() ? "missing DIRECTORY and OUTPUT" : "missing OUTPUT");
+    // No operand at all is a mistake; DIRECTORY alone lists to standard
+    // output, as other listers do.
+    if (operands.empty()) throw UsageError("missing DIRECTORY and OUTPUT");
     if (operands.size() > 2) throw UsageError("unexpected operand \"" + operands[2] + "\" (options go first)");
     options.directory = operands[0];
-    options.output = operands[1];
+    options.output = operands.size() == 2 ? operands[1] : "-";
     if (options.directory.empty()) throw UsageError("DIRECTORY is empty");
     if (options.output.empty()) throw UsageError("OUTPUT is empty");
     return options;

@@ -25,6 +25,7 @@ struct CliOptions {
     CliAction action = CliAction::kList;
     ListingFormat format = kTextFormat;
     NameEncoding encoding = NameEncoding::kAnsi;  // Windows-1251, the window program's
+    bool encodingGiven = false;  // without it a terminal gets its own encoding
     bool dirsOnly = false;
     int jobs = kDefaultJobs;  // 1: the walk reads every directory itself
     bool defaultExcludes = true;
@@ -32,7 +33,7 @@ struct CliOptions {
     WalkOptions walk = DefaultWalk();   // links, devices, depth, order, names left out
     bool summary = false;               // "N directories, M files" on stderr at the end
     std::string directory;
-    std::string output;  // "-" is standard output
+    std::string output;  // "-" is standard output, as is no OUTPUT at all
 };
 
 // A command line that cannot be obeyed; the message says why, in one line.
@@ -41,6 +42,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// args are the arguments after the program name. Options come before the
-// operands ("--" ends them); --help and --version win over anything after them.
+// args are the arguments after the program name, taken apart by getopt_long:
+// "-j4", "-j 4", "--jobs=4", "--jobs 4", "-Lx", long options shortened while
+// unambiguous. Options come before the operands (the first operand, or "--",
+// ends them; "-" is an operand); --help and --version win over anything after
+// them.
 CliOptions ParseOptions(const std::vector<std::string>& args);

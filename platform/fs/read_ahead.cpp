@@ -18,7 +18,11 @@ constexpr int kAwakeWaitMicroseconds = 20;
 constexpr std::chrono::microseconds kSlowRead(50);
 constexpr std::chrono::nanoseconds kQuickRun(30000);
 
+std::atomic<bool> holdClaimsUntilRun{false};  // the test hook
+
 }  // namespace
+
+void ReadAhead::HoldClaimsUntilRunForTesting(bool hold) { holdClaimsUntilRun.store(hold, std::memory_order_relaxed); }
 
 ReadAhead::ReadAhead(int workers) : states_(static_cast<std::size_t>(workers > 0 ? workers : 0)) {
     workers_.reserve(states_.size());
@@ -102,6 +106,14 @@ bool ReadAhead::Claim(ReadAheadJob& job) {
     case State::kIdle:
         return false;
     case State::kQueued:
+        if (holdClaimsUntilRun.load(std::memory_order_relaxed)) {
+            // Some worker takes it, as every queued job is taken in turn.
+            workAvailable_.notify_all();
+            awaited_ = &job;
+            jobDone_.wait(lock, [&] { return job.state_ == State::kDone; });
+            awaited_ = nullptr;
+            break;
+        }
         queue_.erase(job.order_);
         queued_.store(queue_.size(), std::memory_order_release);
         job.state_ = State::kIdle;

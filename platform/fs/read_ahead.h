@@ -84,6 +84,14 @@ public:
     // when it had not started, and now never will: the walk does it itself.
     bool Claim(ReadAheadJob& job);
 
+    // Test hook, never set by the programs: while on, a claim of a job still
+    // queued waits for a worker to run it instead of taking it back, so the
+    // walk is held before each directory until the workers have read it. A
+    // test can then count exactly what the workers read, however the machine
+    // shares its time between threads. Off, it costs one relaxed load when
+    // a claim finds its job still queued.
+    static void HoldClaimsUntilRunForTesting(bool hold);
+
 private:
     using Clock = std::chrono::steady_clock;
     // What one worker is doing, for deciding whether to wake another.

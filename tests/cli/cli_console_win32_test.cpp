@@ -130,6 +130,19 @@ TEST_F(CliTest, RefusedDirectoryOnAConsoleIsShownByTheSystemsName) {
     EXPECT_EQ(shown, L"tembrel-list: \"" + missing + L"\" is not an existing directory") << SysPath(shown).u8string();
 }
 
+// A listing written on a console, where a person reads it, is written in
+// UTF-16 unless an encoding is asked for: every name shows as it is, one
+// the ANSI code page cannot hold too, and so do the fixed texts.
+TEST_F(CliTest, ListingOnAConsoleShowsEveryNameAsItIs) {
+    OwnConsole console;
+    if (!console.ok()) GTEST_SKIP() << "no console could be made: error " << GetLastError();
+    const TempTree tree = MakeTree({"Ωμέγα.txt"});
+    EXPECT_EQ(RunOnConsole(console, QuoteArgument(tree.Root().native())), 0u);
+    const std::wstring shown = console.Text(8);
+    EXPECT_NE(shown.find(L"Список файлов в директории \""), std::wstring::npos) << AnsiFromWide(shown).str();
+    EXPECT_NE(shown.find(L"файл \"Ωμέγα.txt\""), std::wstring::npos) << AnsiFromWide(shown).str();
+}
+
 // Started without standard handles, the program keeps its messages out of
 // the listing: the file it opens does not take standard error's place.
 TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {

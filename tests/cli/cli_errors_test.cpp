@@ -60,14 +60,30 @@ protected:
 TEST_F(CliErrors, RefuseABadCommandLineWithExitStatus2) {
     const ErrorCase cases[] = {
         {{}, 2, "missing DIRECTORY and OUTPUT"},
-        {{"{dir}"}, 2, "missing OUTPUT"},
-        {{"--dirs-only", "{dir}"}, 2, "missing OUTPUT"},
+        {{"--dirs-only"}, 2, "missing DIRECTORY and OUTPUT"},
         {{"{dir}", "{out}", "extra"}, 2, "\"extra\""},
         // Options come before the operands.
         {{"{dir}", "{out}", "--dirs-only"}, 2, "\"--dirs-only\""},
         {{"--bogus", "{dir}", "{out}"}, 2, "unknown option \"--bogus\""},
         {{"-q", "{dir}", "{out}"}, 2, "unknown option \"-q\""},
-        {{"--max-depth", "0", "{dir}", "{out}"}, 2, "--max-depth takes a number from 1 up, not \"0\""},
+        {{"--max-depth", "0", "{dir}", "{out}"}, 2, "--max-depth takes a number from 1 to 1000000, not \"0\""},
+        {{"--max-depth", "10000010", "{dir}", "{out}"}, 2,
+         "--max-depth takes a number from 1 to 1000000, not \"10000010\""},
+        {{"--max-depth=1000001", "{dir}", "{out}"}, 2, "not \"1000001\""},
+        // Letters run together are options each, a value may follow its
+        // letter, and each is refused in its own name.
+        {{"-Lq", "{dir}", "{out}"}, 2, "unknown option \"-q\""},
+        {{"-xL=1", "{dir}", "{out}"}, 2, "-L takes no value"},
+        {{"-Lj"}, 2, "-j needs a value"},
+        {{"-j"}, 2, "-j needs a value"},
+        {{"-jx", "{dir}", "{out}"}, 2, "--jobs takes a number from 1 to 64, not \"x\""},
+        {{"-Lj0", "{dir}", "{out}"}, 2, "not \"0\""},
+        {{"-j", "=4", "{dir}", "{out}"}, 2, "not \"=4\""},
+        // A long option may be shortened while no other begins the same.
+        {{"--s", "{dir}", "{out}"}, 2, "ambiguous option \"--s\""},
+        {{"--summ=yes", "{dir}", "{out}"}, 2, "--summ takes no value"},
+        {{"--bogus=3", "{dir}", "{out}"}, 2, "unknown option \"--bogus=3\""},
+        {{"--form"}, 2, "--form needs a value"},
         {{"--max-depth=two", "{dir}", "{out}"}, 2, "not \"two\""},
         {{"--sort", "size", "{dir}", "{out}"}, 2, "--sort takes name or none, not \"size\""},
         {{"--ignore", "", "{dir}", "{out}"}, 2, "--ignore needs a pattern"},
@@ -91,12 +107,53 @@ TEST_F(CliErrors, RefuseABadCommandLineWithExitStatus2) {
     for (const ErrorCase& c : cases) Check(c);
 }
 
+struct SpellingCase {
+    std::vector<std::string> args;      // as a user types them by habit
+    std::vector<std::string> longForm;  // the same, spelt out
+};
+
+// The command line as getopt_long takes it: values attached to their
+// options, letters run together, long options shortened, and DIRECTORY
+// alone listing to standard output.
+TEST_F(CliErrors, ConventionalSpellingsMeanWhatTheLongFormsMean) {
+    const SpellingCase cases[] = {
+        {{"-j4", "{dir}", "-"}, {"--jobs", "4", "{dir}", "-"}},
+        {{"-j", "4", "{dir}", "-"}, {"--jobs", "4", "{dir}", "-"}},
+        {{"--jobs=4", "{dir}", "-"}, {"--jobs", "4", "{dir}", "-"}},
+        {{"-j=4", "{dir}", "-"}, {"--jobs", "4", "{dir}", "-"}},
+        {{"-Lx", "{dir}", "-"}, {"--follow-links", "--one-file-system", "{dir}", "-"}},
+        {{"-xLj2", "{dir}", "-"}, {"--follow-links", "--one-file-system", "--jobs", "2", "{dir}", "-"}},
+        {{"--form=xml", "--dirs-o", "{dir}", "-"}, {"--format", "xml", "--dirs-only", "{dir}", "-"}},
+        {{"--max-depth=1000000", "{dir}", "-"}, {"{dir}", "-"}},
+        {{"{dir}"}, {"{dir}", "-"}},
+        {{"--format", "xml", "{dir}"}, {"--format", "xml", "{dir}", "-"}},
+    };
+    for (const SpellingCase& c : cases) {
+        std::vector<std::string> args, longForm;
+        std::string shown;
+        for (const std::string& arg : c.args) {
+            args.push_back(Expand(arg));
+            shown += "[" + arg + "] ";
+        }
+        for (const std::string& arg : c.longForm) longForm.push_back(Expand(arg));
+        const CliResult typed = RunCli(args);
+        const CliResult spelt = RunCli(longForm);
+        ASSERT_EQ(spelt.exitCode, 0) << spelt.err;
+        EXPECT_EQ(typed.exitCode, 0) << shown << typed.err;
+        EXPECT_EQ(typed.err, "") << shown;
+        EXPECT_NE(typed.out, "") << shown;
+        EXPECT_EQ(typed.out, spelt.out) << shown;
+    }
+}
+
 TEST_F(CliErrors, RefuseAMissingDirectoryWithExitStatus1AndLeaveTheOutputAlone) {
     const ErrorCase cases[] = {
         {{"{missing}", "{out}"}, 1, "\"{missing}\" is not an existing directory"},
         {{"--format", "xml", "{file}", "{out}"}, 1, "\"{file}\" is not an existing directory"},
         // After "--" everything is an operand, even what looks like an option.
         {{"--", "--dirs-only", "{out}"}, 1, "\"--dirs-only\" is not an existing directory"},
+        // "-" is an operand wherever it stands.
+        {{"-", "{out}"}, 1, "\"-\" is not an existing directory"},
     };
     for (const ErrorCase& c : cases) Check(c);
 }
@@ -119,7 +176,7 @@ struct InfoCase {
 TEST_F(CliErrors, HelpAndVersionGoToStandardOutputWithExitStatus0) {
     const std::string version = "tembrel-list " TEMBREL_VERSION "\n";
     const InfoCase cases[] = {
-        {{"--help"}, "Usage: tembrel-list [OPTION]... DIRECTORY OUTPUT\n"},
+        {{"--help"}, "Usage: tembrel-list [OPTION]... DIRECTORY [OUTPUT]\n"},
         {{"-h"}, "Usage: tembrel-list"},
         {{"--format", "xml", "--help", "{missing}"}, "Usage: tembrel-list"},
         {{"--version"}, version},

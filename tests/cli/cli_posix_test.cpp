@@ -576,3 +576,94 @@ TEST_F(CliPosix, OutputIsReplacedInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lister run under the locale `lang` (LC_ALL and LC_CTYPE unset), its
+// standard output a new terminal (raw, so the bytes come through as
+// written) or a pipe; standard error goes nowhere. Gives what it wrote.
+std::string ListedUnderLocale(const std::vector<std::string>& args, const char* lang, bool onTerminal,
+                              int* status) {
+    const std::vector<char*> argv = Argv(args);
+    int ends[2] = {-1, -1};
+    int terminal = -1;
+    pid_t pid = -1;
+    if (onTerminal) {
+        termios raw{};
+        cfmakeraw(&raw);
+        pid = forkpty(&terminal, nullptr, &raw, nullptr);
+    } else {
+        if (pipe(ends) != 0) return "no pipe";
+        pid = fork();
+    }
+    if (pid == 0) {
+        if (!onTerminal) dup2(ends[1], STDOUT_FILENO);
+        dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+        setenv("LANG", lang, 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (!onTerminal) close(ends[1]);
+    const int from = onTerminal ? terminal : ends[0];
+    const std::string written = ReadAll(from);
+    close(from);
+    *status = Wait(pid);
+    return written;
+}
+
+struct TerminalCase {
+    const char* lang;
+    std::vector<std::string> options;
+    const char* sameAs;  // the encoding whose listing it is
+};
+
+// On a terminal, where a person reads it, the listing is in the terminal's
+// encoding unless one is asked for; into a pipe (or a file) it keeps the
+// listing's own bytes whatever the locale.
+TEST_F(CliPosix, ListingOnATerminalIsInTheTerminalsEncoding) {
+    const TempTree tree = MakeTree({"Отчёт/日本.txt"});
+    const TerminalCase cases[] = {
+        {"C.UTF-8", {}, "utf-8"},
+        {"C.UTF-8", {"--format", "xml"}, "utf-8"},
+        {"C.UTF-8", {"--encoding", "windows-1251"}, "windows-1251"},
+        {"C", {}, "windows-1251"},
+    };
+    for (const TerminalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + (c.options.empty() ? "" : " " + c.options[0] + " " + c.options[1]));
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {Arg(tree.Root()), "-"});
+        int status = -1;
+        const std::string shown = ListedUnderLocale(args, c.lang, true, &status);
+        EXPECT_EQ(status, 0);
+        // The same with the encoding named, into a pipe.
+        std::vector<std::string> named = {"--encoding", c.sameAs};
+        for (std::size_t i = 0; i < c.options.size(); i += 2)
+            if (c.options[i] != "--encoding") named.insert(named.end(), {c.options[i], c.options[i + 1]});
+        named.insert(named.end(), {Arg(tree.Root()), "-"});
+        const std::string expected = ListedUnderLocale(named, "C", false, &status);
+        EXPECT_EQ(shown, expected);
+        const bool utf8 = std::string(c.sameAs) == "utf-8";
+        EXPECT_EQ(shown.find("日本.txt") != std::string::npos, utf8) << shown;
+        EXPECT_EQ(shown.find(c.options.empty() ? "Список файлов" : "Отчёт") != std::string::npos, utf8) << shown;
+    }
+
+    // Into a pipe, under a UTF-8 locale: the listing's own bytes.
+    int status = -1;
+    const std::string piped = ListedUnderLocale({Arg(tree.Root()), "-"}, "C.UTF-8", false, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(piped, ListedUnderLocale({"--encoding", "windows-1251", Arg(tree.Root()), "-"}, "C", false, &status));
+    EXPECT_NE(piped.find(W("Список файлов в директории")), std::string::npos) << piped;
+    EXPECT_NE(piped.find("??.txt"), std::string::npos) << piped;
+}
+
+// An unknown option letter outside ASCII is named whole, never as the
+// first byte of its character.
+TEST_F(CliPosix, UnknownLetterOutsideAsciiIsNamedWhole) {
+    const CliResult result = RunCli({"-L\xce\xa9", "dir", "out"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("unknown option \"-L\xce\xa9\""), std::string::npos) << result.err;
+}
+
+}  // namespace

@@ -2,12 +2,11 @@
 // same bytes, stopped or not, and the same directories reported.
 #include "listing_test_support.h"
 #include "platform/fs/find.h"
+#include "platform/fs/read_ahead.h"
 #include "platform/text/name_encoding.h"
 
-#include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -82,25 +81,41 @@ TEST_F(ReadAheadListing, StopAtAnyEntryGivesTheSameBytes) {
     }
 }
 
-// Workers must really read: on a wide tree of small directories, nearly all
-// come to the walk read already; without workers none does. The walk is
-// slowed a little at each entry (as by a slow disk to write to), so that the
-// workers' being ahead does not hang on how soon the system wakes them.
-TEST_F(ReadAheadListing, WorkersReadNearlyEveryDirectoryOfAWideTree) {
+// Holds the walk before each directory until the workers have read it, for
+// as long as the guard lives.
+class HeldClaims {
+public:
+    HeldClaims() { ReadAhead::HoldClaimsUntilRunForTesting(true); }
+    ~HeldClaims() { ReadAhead::HoldClaimsUntilRunForTesting(false); }
+    HeldClaims(const HeldClaims&) = delete;
+    HeldClaims& operator=(const HeldClaims&) = delete;
+};
+
+// Workers must really read: on a wide tree of small directories, every
+// directory the walk submits comes to it read by a worker; without workers
+// none does. The walk is held before each directory until a worker has read
+// it, so the count does not hang on how the machine shares its time: the
+// walk reads only the root and the first subdirectory it enters, which it
+// keeps for itself (it would wait for a worker as long as it takes to read
+// it), and the 400 requests are within read-ahead's budget of 512.
+TEST_F(ReadAheadListing, WorkersReadEveryDirectorySubmittedOfAWideTree) {
     TempTree wide;
     for (int i = 0; i < 400; ++i) wide.Add("dir" + std::to_string(i) + "/file.txt");
     const SysPath output = scratch.Path("listing.out");
-    ops.onPump = [](const AnsiString&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); };
+    const HeldClaims held;
+    std::string alone;
     for (const int workers : {0, 1, 3, 7}) {
         WalkStatistics statistics;
         ASSERT_EQ(CreateList(wide.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers, &statistics)),
                   ListingOutcome::kDone);
         if (workers == 0) {
+            alone = ReadFile(output);
             EXPECT_EQ(statistics.directoriesReadAhead, 0u);
             EXPECT_EQ(statistics.directoriesOpened, 401u);
         } else {
-            EXPECT_GE(statistics.directoriesReadAhead, 360u) << workers << " workers";
-            EXPECT_EQ(statistics.directoriesReadAhead + statistics.directoriesOpened, 401u) << workers << " workers";
+            EXPECT_EQ(ReadFile(output), alone) << workers << " workers";
+            EXPECT_EQ(statistics.directoriesReadAhead, 399u) << workers << " workers";
+            EXPECT_EQ(statistics.directoriesOpened, 2u) << workers << " workers";
         }
     }
 }

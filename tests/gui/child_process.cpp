@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include "tests/support/host_path.h"
+#include "wait_until.h"
 
 #include <stdexcept>
 
@@ -19,7 +20,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
 ChildProcess::~ChildProcess() {
     if (Running()) {
         TerminateProcess(info_.hProcess, 1);
-        WaitForExit(5000);
+        WaitForExit(kPatientMs);
     }
     CloseHandle(info_.hThread);
     CloseHandle(info_.hProcess);

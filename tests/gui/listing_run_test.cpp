@@ -44,9 +44,9 @@ TEST_P(FullRun, WritesWhatTheCommandLineListerWrites) {
     TembrelApp app;
     if (run.editMasks) {
         SelectItem(app.Control("ListBox1"), 1);
-        ClickAndWait(app.Control("Button6"), 5000);
+        ClickAndWait(app.Control("Button6"), kPatientMs);
         SetText(app.Control("Edit3"), L"log");
-        ClickAndWait(app.Control("Button5"), 5000);
+        ClickAndWait(app.Control("Button5"), kPatientMs);
         masks = {L"--no-default-excludes", L"--exclude", L"BAK", L"--exclude", L"TDS",
                  L"--exclude", L"~*", L"--exclude", L"log"};
     }

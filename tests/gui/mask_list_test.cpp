@@ -1,5 +1,6 @@
 // Editing the mask list with "+" and "-".
 #include "tembrel_app.h"
+#include "wait_until.h"
 #include "window_input.h"
 #include "window_lookup.h"
 
@@ -12,7 +13,7 @@ const Lines kStartMasks = {L"BAK", L"TMP", L"TDS", L"~*"};
 
 class MaskList : public ::testing::Test {
 protected:
-    void Click(const char* button) { ClickAndWait(app.Control(button), 5000); }
+    void Click(const char* button) { ClickAndWait(app.Control(button), kPatientMs); }
     Lines Masks() { return ListItems(app.Control("ListBox1")); }
 
     TembrelApp app;

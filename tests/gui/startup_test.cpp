@@ -116,7 +116,7 @@ TEST_F(StartUp, TabVisitsTheControlsInTabOrder) {
     for (HWND next : expected) {
         HWND before = FocusedIn(app.Main());
         PostKey(before, VK_TAB);
-        EXPECT_TRUE(WaitUntil([&] { return FocusedIn(app.Main()) != before; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return FocusedIn(app.Main()) != before; }));
         ASSERT_EQ(FocusedIn(app.Main()), next) << "went to " << Describe(app.Main(), FocusedIn(app.Main()))
                                                << " instead of " << Describe(app.Main(), next);
     }

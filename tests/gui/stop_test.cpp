@@ -16,9 +16,6 @@
 
 namespace {
 
-// How soon the progress window must answer a request while the walk is held.
-constexpr DWORD kPromptlyMs = 5000;
-
 POINT Origin(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
@@ -36,7 +33,7 @@ bool PlainFill(const std::vector<unsigned char>& pixels) {
 // answer ACM_ISPLAYING; its folder-search clip shows the same picture in every
 // frame.
 bool ClipPlays(HWND animation) {
-    return WaitUntil([&] { return !PlainFill(ScreenPixels(animation)); }, kPromptlyMs);
+    return WaitUntil([&] { return !PlainFill(ScreenPixels(animation)); });
 }
 
 class HeldRun : public ::testing::Test {
@@ -81,11 +78,11 @@ TEST_F(HeldRun, StopHidesTheWindowAtOnceAndEndsTheWalkWithACompleteShorterListin
     // stop button, its only tab stop.
     HWND stop = app_.ProgressControl("Button1");
     SetForegroundWindow(app_.Progress());
-    EXPECT_TRUE(WaitUntil([&] { return FocusedIn(app_.Progress()) == stop; }, kPromptlyMs))
+    EXPECT_TRUE(WaitUntil([&] { return FocusedIn(app_.Progress()) == stop; }))
         << "focus is on " << Describe(app_.Progress(), FocusedIn(app_.Progress()));
 
     PostClick(stop);
-    EXPECT_TRUE(WaitUntil([&] { return !ProgressShown(); }, kPromptlyMs)) << "the stop button left its window up";
+    EXPECT_TRUE(WaitUntil([&] { return !ProgressShown(); })) << "the stop button left its window up";
     EXPECT_TRUE(CommandsLocked()) << "the run ended while the folder dialog was to hold it";
     ReleaseAndWaitForTheEnd(folderDialog);
     EXPECT_TRUE(SaveWindowPicture(app_.Main(), PictureDirectory() + L"\\main-window-after-stop.bmp"));
@@ -107,7 +104,7 @@ TEST_F(HeldRun, CloseRequestOnlyHidesTheWindowAndTheWalkGoesOn) {
     ASSERT_TRUE(ProgressShown());
 
     PostClose(app_.Progress());
-    EXPECT_TRUE(WaitUntil([&] { return !ProgressShown(); }, kPromptlyMs)) << "the close request was ignored";
+    EXPECT_TRUE(WaitUntil([&] { return !ProgressShown(); })) << "the close request was ignored";
     EXPECT_TRUE(CommandsLocked()) << "the run ended while the folder dialog was to hold it";
 
     ReleaseAndWaitForTheEnd(folderDialog);
@@ -130,7 +127,7 @@ TEST_F(HeldRun, LockedCommandsIgnoreClicksThatReachThem) {
     // Queued after the two clicks, "+" shows when they have been handled.
     SetText(app_.Control("Edit3"), L"handled");
     PostClick(app_.Control("Button5"));
-    ASSERT_TRUE(WaitUntil([&] { return ListItems(app_.Control("ListBox1")).size() == 5; }, kPromptlyMs));
+    ASSERT_TRUE(WaitUntil([&] { return ListItems(app_.Control("ListBox1")).size() == 5; }));
     EXPECT_TRUE(CommandsLocked());
 
     ReleaseAndWaitForTheEnd(folderDialog);
@@ -147,7 +144,7 @@ TEST_F(HeldRun, ProgressWindowComesBackWhereItWasLeftWithItsClipPlaying) {
     // Moved as a person drags it by its caption, clear of the folder dialog.
     const POINT moved{24, 32};
     SetWindowPos(app_.Progress(), nullptr, moved.x, moved.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(WaitUntil([&] { return Origin(app_.Progress()).x == moved.x; }, kPromptlyMs));
+    ASSERT_TRUE(WaitUntil([&] { return Origin(app_.Progress()).x == moved.x; }));
     EXPECT_TRUE(ClipPlays(app_.ProgressControl("Animate1"))) << "the animation stands still";
     EXPECT_TRUE(SaveWindowPicture(app_.Progress(), PictureDirectory() + L"\\progress-window.bmp"));
     ASSERT_NO_FATAL_FAILURE(ReleaseAndWaitForTheEnd(folderDialog));

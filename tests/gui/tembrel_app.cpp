@@ -11,6 +11,33 @@
 
 namespace {
 
+// Holds a thread of another process still while it lives: suspended, and
+// known to be stopped (a suspension takes effect asynchronously; reading the
+// thread's registers waits for it).
+class HeldThread {
+public:
+    explicit HeldThread(DWORD threadId)
+        : thread_(OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, threadId)) {
+        if (!thread_) throw std::runtime_error("cannot open the program's window thread");
+        if (SuspendThread(thread_) == static_cast<DWORD>(-1)) {
+            CloseHandle(thread_);
+            throw std::runtime_error("cannot hold the program's window thread");
+        }
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(thread_, &context);
+    }
+    ~HeldThread() {
+        ResumeThread(thread_);
+        CloseHandle(thread_);
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+
+private:
+    HANDLE thread_;
+};
+
 HWND FindByLayout(HWND top, const std::vector<ControlLayout>& controls, const char* name) {
     const ControlLayout& layout = LayoutOf(controls, name);
     HWND control = FindControlAt(top, layout.className, layout.left, layout.top);
@@ -49,19 +76,29 @@ void TembrelApp::PrepareRun(const SysPath& directory, const SysPath& output, Lis
     SetText(Control("Edit1"), directory.native());
     SetText(Control("Edit2"), output.native());
     HWND form = FormButton(format == kXmlFormat ? L"XML" : L"Текст");
-    if (!IsChecked(form)) ClickAndWait(form, 5000);
+    if (!IsChecked(form)) ClickAndWait(form, kPatientMs);
     HWND box = Control("CheckBox1");
-    if (IsChecked(box) != dirsOnly) ClickAndWait(box, 5000);
+    if (IsChecked(box) != dirsOnly) ClickAndWait(box, kPatientMs);
 }
 
 void TembrelApp::RunAndWait() { ClickAndWait(Control("Button3"), 120000); }
 
 HWND TembrelApp::StartHeldRun() {
-    PostClick(Control("Button3"));
-    PostClick(Control("Button1"));
+    // Found first: nothing may ask the held thread anything.
+    HWND create = Control("Button3");
+    HWND folder = Control("Button1");
+    {
+        // Both clicks must be in the queue when the create click is taken:
+        // the run takes the folder click at its first entry, and a walk as
+        // short as the tests' could otherwise begin and end between two
+        // posts, whenever the machine sets this thread aside between them.
+        const HeldThread held(GetWindowThreadProcessId(main_, nullptr));
+        PostClick(create);
+        PostClick(folder);
+    }
     HWND dialog = WaitForFolderDialog();
     if (!dialog) throw std::runtime_error("the folder dialog did not come up");
-    if (IsWindowEnabled(Control("Button3"))) throw std::runtime_error("the folder dialog came up outside the run");
+    if (IsWindowEnabled(create)) throw std::runtime_error("the folder dialog came up outside the run");
     return dialog;
 }
 

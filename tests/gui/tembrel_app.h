@@ -32,11 +32,12 @@ public:
     void RunAndWait();
 
     // Starts a run that the folder dialog holds: the create click and the
-    // folder button's click are queued together, so the run's first dispatch
-    // of messages (at its first entry) opens the dialog, and the dialog's
-    // modal loop keeps the walk waiting, whatever the size of the tree, until
-    // the dialog is closed. Returns the dialog; throws when the dialog does
-    // not come up inside the run.
+    // folder button's click are queued together (the program's window thread
+    // held while both are posted), so the run's first dispatch of messages
+    // (at its first entry) opens the dialog, and the dialog's modal loop
+    // keeps the walk waiting, whatever the size of the tree and however the
+    // machine shares its time, until the dialog is closed. Returns the
+    // dialog; throws when the dialog does not come up inside the run.
     HWND StartHeldRun();
 
     // The program's dialogs and its error box, once shown; nullptr on

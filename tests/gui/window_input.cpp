@@ -1,12 +1,13 @@
 #include "window_input.h"
 
 #include "tests/support/host_path.h"
+#include "wait_until.h"
 
 #include <stdexcept>
 
 namespace {
 
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 5000) {
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = kPatientMs) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &result))
         throw std::runtime_error("message " + std::to_string(message) + " not answered in time");

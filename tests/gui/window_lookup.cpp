@@ -1,6 +1,7 @@
 #include "window_lookup.h"
 
 #include "tests/support/host_path.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -70,11 +71,11 @@ std::wstring TextOf(HWND window) {
     // Through the message, not GetWindowTextW, which reads another
     // process's controls only from its cached caption.
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"?";
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kPatientMs, &length)) return L"?";
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
     SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        5000, &copied);
+                        kPatientMs, &copied);
     text.resize(copied);
     return text;
 }
