@@ -49,10 +49,14 @@ HWND FindByLayout(HWND top, const std::vector<ControlLayout>& controls, const ch
 
 TembrelApp::TembrelApp() : process_(TembrelProgram(), {}) {
     const DWORD pid = process_.Id();
-    if (!WaitUntil([&] {
-            main_ = FindTopWindow(pid, kMainCaption);
-            return main_ && IsWindowVisible(main_);
-        }))
+    // A program that ended will never show it: no need to wait on.
+    if (!WaitUntil(
+            [&] {
+                main_ = FindTopWindow(pid, kMainCaption);
+                return (main_ && IsWindowVisible(main_)) || !process_.Running();
+            },
+            kStartUpMs) ||
+        !main_ || !IsWindowVisible(main_))
         throw std::runtime_error("the main window did not come up");
     // Shown is not yet drawn: wait until start-up has been handled in full.
     process_.WaitUntilIdle(kPatientMs);

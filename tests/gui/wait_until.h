@@ -6,6 +6,9 @@
 
 // Generous enough for a cold Wine on a loaded CI machine.
 constexpr DWORD kPatientMs = 20000;
+// A program's first window: starting a Wine process on a machine whose
+// cores are all busy has been seen to take over 20 s.
+constexpr DWORD kStartUpMs = 90000;
 
 template <typename Condition>
 bool WaitUntil(Condition condition, DWORD timeoutMs = kPatientMs) {
