@@ -143,6 +143,25 @@ TEST_F(CliTest, ListingOnAConsoleShowsEveryNameAsItIs) {
     EXPECT_NE(shown.find(L"файл \"Ωμέγα.txt\""), std::wstring::npos) << AnsiFromWide(shown).str();
 }
 
+// Runs the program with no standard handles at all, as a program started
+// detached is; its exit status (CTest's own limit ends one that hangs).
+DWORD RunWithoutStandardHandles(const std::wstring& arguments) {
+    std::wstring commandLine = QuoteArgument(WindowsPath(TEMBREL_LIST_PROGRAM)) + L" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;  // and no handles at all
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                        &startup, &process))
+        return ~DWORD{0};
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = ~DWORD{0};
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exitCode;
+}
+
 // Started without standard handles, the program keeps its messages out of
 // the listing: the file it opens does not take standard error's place.
 TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {
@@ -150,20 +169,7 @@ TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {
     if (!fixtures) GTEST_SKIP() << "no tree Wine cannot read made for this run";
     const std::string tree = std::string(fixtures) + "/unreadable-tree";
     const SysPath output = scratch.Path("out.txt");
-    std::wstring commandLine = QuoteArgument(WindowsPath(TEMBREL_LIST_PROGRAM)) + L" " +
-                               QuoteArgument(WindowsPath(tree)) + L" " + QuoteArgument(output.native());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;  // and no handles at all
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                               &startup, &process));
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(exitCode, 3u);
+    EXPECT_EQ(RunWithoutStandardHandles(QuoteArgument(WindowsPath(tree)) + L" " + QuoteArgument(output.native())), 3u);
     const std::string listing = ReadFile(output);
     EXPECT_EQ(listing.rfind(Cp1251("Список файлов в директории \""), 0), 0u) << listing;
     EXPECT_EQ(listing.find("tembrel-list"), std::string::npos) << listing;
@@ -173,20 +179,7 @@ TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {
 // the program fails.
 TEST_F(CliTest, MissingStandardOutputForTheListingIsAFailure) {
     const TempTree tree = MakeTree({"a.txt"});
-    std::wstring commandLine = QuoteArgument(WindowsPath(TEMBREL_LIST_PROGRAM)) + L" " +
-                               QuoteArgument(tree.Root().native()) + L" -";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;  // and no handles at all
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-                               &startup, &process));
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    EXPECT_EQ(exitCode, 1u);
+    EXPECT_EQ(RunWithoutStandardHandles(QuoteArgument(tree.Root().native()) + L" -"), 1u);
 }
 
 }  // namespace
