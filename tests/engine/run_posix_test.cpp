@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -114,6 +115,9 @@ TEST_F(PosixRun, FewDescriptorsLeftStillListTheWholeTreeWithReadAhead) {
             RecordingOps quiet;
             const ListingOutcome limited =
                 CreateList(tree.Root(), output, kXmlFormat, false, quiet, NameEncoding::kAnsi, WithWorkers(7));
+            // What went wrong, for the log of a failure.
+            for (const UnreadableDirectory& unreadable : quiet.unreadable)
+                std::fprintf(stderr, "unreadable: %s: %d\n", unreadable.path.c_str(), unreadable.error);
             _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
         }
         int status = 0;
