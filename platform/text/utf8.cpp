@@ -47,6 +47,14 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t* codeP
     return length;
 }
 
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at, Surrogates surrogates) {
+    char32_t codePoint = 0;
+    const std::size_t length =
+        DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, &codePoint, surrogates);
+    if (length == 0) return {U'\uFFFD', 1, false};
+    return {codePoint, length, true};
+}
+
 void AppendUtf8Replacing(std::string& out, const char* bytes, std::size_t length) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     for (std::size_t i = 0; i < length;) {

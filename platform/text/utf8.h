@@ -1,8 +1,11 @@
 #pragma once
-// UTF-8, the one encoder and decoder of the program: the code page tables,
-// the window descriptions and the Windows command line all go through here.
+// UTF-8, the one encoder and decoder of the program: whatever reads or
+// writes UTF-8 (the code page tables, the window descriptions, the Windows
+// command line, the name patterns, the listing's names) goes through here,
+// so every part agrees on what is valid and what a character is.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Appends the code point (at most U+10FFFF) in UTF-8. Surrogates are encoded
 // like any other code point, which is what WTF-8 does with an unpaired one.
@@ -16,6 +19,18 @@ enum class Surrogates { kRejected, kAccepted };
 // WTF-8 accepts them).
 std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char32_t* codePoint,
                        Surrogates surrogates = Surrogates::kRejected);
+
+// One character of a text that should be UTF-8, as walking it character by
+// character takes it: the code point and byte length of the valid sequence
+// (DecodeUtf8's rule) that begins at text[at]; where none begins there, the
+// one byte stands alone, as U+FFFD, not valid. `at` must be inside the text.
+struct Utf8Character {
+    char32_t codePoint;
+    std::size_t length;  // 1 to 4; 1 for a byte that is not part of a valid sequence
+    bool valid;
+};
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at,
+                              Surrogates surrogates = Surrogates::kRejected);
 
 // Appends the bytes as UTF-8: each valid sequence as it is, each byte that is
 // not part of one as U+FFFD, the replacement character.
