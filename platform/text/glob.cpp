@@ -1,5 +1,7 @@
 #include "platform/text/glob.h"
 
+#include "platform/text/utf8.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,19 +9,17 @@
 
 namespace {
 
-// The length of the character at `at`: a whole UTF-8 sequence where one
-// begins there and utf8 is asked for, else one byte.
+// The length of the character at `at`: with utf8, a whole character where a
+// valid UTF-8 sequence begins there and one byte where none does (as the
+// UTF-8 listing shows such a byte: one U+FFFD); without, one byte.
 std::size_t CharacterLength(std::string_view text, std::size_t at, bool utf8) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (!utf8 || lead < 0xC2 || lead > 0xF4) return 1;
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (at + length > text.size()) return 1;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-    return length;
+    if (!utf8 || static_cast<unsigned char>(text[at]) < 0x80) return 1;
+    return Utf8CharacterAt(text, at).length;
 }
 
-// The character at `at` as a number, for ranges: its bytes, big-endian.
+// The character at `at` as a number, for ranges: its bytes, big-endian. For
+// valid UTF-8 that orders as the code points do, and a byte that stands
+// alone keeps its own value, whether or not the text is read as UTF-8.
 std::uint32_t CharacterValue(std::string_view text, std::size_t at, std::size_t length) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < length; ++i) value = value << 8 | static_cast<unsigned char>(text[at + i]);

@@ -49,6 +49,15 @@ const GlobCase kCases[] = {
     {"*", "", false, true},
     {"a*", "", false, false},
     {"*\xd0\xb6", "x\xd0\xb6", true, true},
+    {"?", "\xf0\x9f\x98\x80", true, true},   // an emoji: one UTF-8 character
+    {"?x", "\xd0x", true, true},                // a cut sequence: its byte alone
+    // Bytes that only look like a sequence stand alone, one character each,
+    // as the UTF-8 listing shows them: a surrogate, an overlong form, a
+    // value past U+10FFFF.
+    {"?", "\xed\xa0\x80", true, false},
+    {"???", "\xed\xa0\x80", true, true},
+    {"?", "\xe0\x80\xaf", true, false},
+    {"????", "\xf4\x90\x80\x80", true, true},
 };
 
 TEST(Glob, EachKindOfPatternTakesWhatItShould) {
