@@ -16,7 +16,7 @@ fi
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   echo "No display: Tembrel is a windowed program and needs one (set DISPLAY, or start Xvfb)." >&2
-  echo "Without one, list from the command line: sh scripts/run.sh [--format xml|text] DIRECTORY OUTPUT" >&2
+  echo "Without one, list from the command line: sh scripts/run.sh [--format xml|text|json|html] DIRECTORY OUTPUT" >&2
   exit 1
 fi
 cmake -S "$top" -B "$top/build/win-x64" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x64.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
