@@ -11,7 +11,8 @@
 #include <vector>
 
 // Whether the pattern matches the whole name. With utf8, '?' and a set take a
-// whole UTF-8 character where the name holds one; otherwise one byte is one
+// whole UTF-8 character where the name holds one (utf8.h says what is one),
+// and a byte that is not part of one alone; otherwise one byte is one
 // character.
 bool GlobMatches(std::string_view pattern, std::string_view name, bool utf8);
 
