@@ -4,31 +4,22 @@
 // it. It is visible but has no size, so only the taskbar and the task
 // switcher show it. Minimising the program minimises this window, which
 // hides the windows it owns; restoring it shows them again.
+#include "program_window.h"
+
 #include <windows.h>
 
 #include <string>
 
-class TForm;
-
-class ApplicationWindow {
+class ApplicationWindow : public ProgramWindow {
 public:
     explicit ApplicationWindow(const std::wstring& title);
     ~ApplicationWindow();
-    ApplicationWindow(const ApplicationWindow&) = delete;
-    ApplicationWindow& operator=(const ApplicationWindow&) = delete;
 
-    HWND Handle() const { return handle_; }
     void Minimize();
 
-    // The window class's procedure: finds the object stored at WM_NCCREATE.
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnSysCommand(WPARAM wParam, LPARAM lParam);
     void OnActivate(int state);
     void PassActivation();
-    LRESULT OnNcDestroy(WPARAM wParam, LPARAM lParam);
-
-    HWND handle_ = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "component_classes.h"
 #include "form_description.h"
 #include "form_resource.h"
-#include "message_guard.h"
 #include "property_reader.h"
 #include "platform/text/wide_text.h"
 #include "win_control.h"
@@ -31,11 +30,7 @@ void ReadProperties(TComponent& target, const FormObject& object, const std::str
 TForm::~TForm() {
     // What the window is sent while it goes must not reach a form whose
     // components are gone: it is let go of first, then destroyed.
-    const HWND window = handle_;
-    if (window != nullptr) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        handle_ = nullptr;
-    }
+    const HWND window = LetGo();
     DestroyComponents();
     if (window != nullptr) DestroyWindow(window);
     if (font_ != nullptr) DeleteObject(font_);
@@ -112,20 +107,6 @@ void TForm::Load() {
     Loaded();
 }
 
-void TForm::RegisterWindowClass(const std::wstring& className) const {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(instance, className.c_str(), &windowClass)) return;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = className.c_str();
-    if (RegisterClassExW(&windowClass) == 0) throw Exception(std::string("Cannot register window class ") + ClassName());
-}
-
 DWORD TForm::WindowStyle() const {
     // A single, fixed border: a caption and no sizing frame.
     DWORD style = WS_CAPTION;
@@ -137,7 +118,9 @@ DWORD TForm::WindowStyle() const {
 
 void TForm::CreateWindowAndControls() {
     const std::wstring className = WideFromAnsi(ClassName());
-    RegisterWindowClass(className);
+    if (!RegisterWindowClass(className, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)),  // IDC_ARROW
+                             reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)))
+        throw Exception(std::string("Cannot register window class ") + ClassName());
     const DWORD style = WindowStyle();
     RECT frame = {0, 0, clientWidth_, clientHeight_};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
@@ -146,12 +129,8 @@ void TForm::CreateWindowAndControls() {
     // stay above it. None has a taskbar button of its own.
     TForm* mainForm = Application->MainForm();
     HWND owner = mainForm != nullptr && mainForm != this ? mainForm->Handle() : Application->Handle();
-    // The window procedure stores the handle at WM_NCCREATE; the result says
-    // whether the window came to be at all.
-    const HWND created = CreateWindowExW(0, className.c_str(), caption_.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                         frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                                         GetModuleHandleW(nullptr), this);
-    if (created == nullptr || handle_ != created)
+    if (!CreateProgramWindow(className, caption_, style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                             frame.bottom - frame.top, owner))
         throw Exception(std::string("Error creating window ") + ClassName());
 
     font_ = CreateFontW(fontHeight_, 0, 0, 0, fontWeight_, fontItalic_, fontUnderline_, fontStrikeOut_,
@@ -159,7 +138,7 @@ void TForm::CreateWindowAndControls() {
                         DEFAULT_PITCH | FF_DONTCARE, fontName_.c_str());
     for (int i = 0; i < ComponentCount(); ++i) {
         if (auto* control = dynamic_cast<TWinControl*>(Components(i))) {
-            control->CreateHandle(handle_, font_, kFirstControlId + i);
+            control->CreateHandle(Handle(), font_, kFirstControlId + i);
             controls_.push_back(control);
         }
     }
@@ -195,18 +174,18 @@ void TForm::FocusFirstControl() {
 void TForm::Show() {
     if (centred_ && !positioned_) {
         RECT frame;
-        GetWindowRect(handle_, &frame);
+        GetWindowRect(Handle(), &frame);
         const int width = frame.right - frame.left;
         const int height = frame.bottom - frame.top;
-        SetWindowPos(handle_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+        SetWindowPos(Handle(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                      (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     positioned_ = true;
-    if (!IsWindowVisible(handle_) && onShow_) onShow_(this);
-    ShowWindow(handle_, SW_SHOW);
+    if (!IsWindowVisible(Handle()) && onShow_) onShow_(this);
+    ShowWindow(Handle(), SW_SHOW);
 }
 
-void TForm::Hide() { ShowWindow(handle_, SW_HIDE); }
+void TForm::Hide() { ShowWindow(Handle(), SW_HIDE); }
 
 void TForm::Close() {
     if (this == Application->MainForm()) {
@@ -214,17 +193,6 @@ void TForm::Close() {
     } else {
         Hide();
     }
-}
-
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        form->handle_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return GuardMessage([&] { return form->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -238,8 +206,6 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (HIWORD(wParam) == 0) OnActivate(LOWORD(wParam));  // not while minimised
             return 0;
-        case WM_NCDESTROY:
-            return OnNcDestroy(wParam, lParam);
         case WM_SYSCOMMAND:
             // The main form's minimise box minimises the program, as the
             // taskbar button does.
@@ -247,19 +213,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 Application->Minimize();
                 return 0;
             }
-            return DefWindowProcW(handle_, message, wParam, lParam);
+            return DefWindowProcW(Handle(), message, wParam, lParam);
         default:
-            return DefWindowProcW(handle_, message, wParam, lParam);
+            return DefWindowProcW(Handle(), message, wParam, lParam);
     }
-}
-
-// The window's last message: the form lets go of it, so nothing later can
-// reach the form through a handle that is gone.
-LRESULT TForm::OnNcDestroy(WPARAM wParam, LPARAM lParam) {
-    const HWND window = handle_;
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    handle_ = nullptr;
-    return DefWindowProcW(window, WM_NCDESTROY, wParam, lParam);
 }
 
 void TForm::OnCommand(int code, HWND control) {
@@ -276,10 +233,10 @@ void TForm::OnCommand(int code, HWND control) {
 void TForm::OnActivate(int state) {
     if (state == WA_INACTIVE) {
         HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(handle_, focus)) savedFocus_ = focus;
+        if (focus != nullptr && IsChild(Handle(), focus)) savedFocus_ = focus;
         return;
     }
-    if (savedFocus_ != nullptr && IsChild(handle_, savedFocus_) && IsWindowEnabled(savedFocus_) &&
+    if (savedFocus_ != nullptr && IsChild(Handle(), savedFocus_) && IsWindowEnabled(savedFocus_) &&
         IsWindowVisible(savedFocus_)) {
         SetFocus(savedFocus_);
     } else {

@@ -4,6 +4,7 @@
 // name for the description's events to bind to, and picks up its components
 // by name once they are made.
 #include "component.h"
+#include "program_window.h"
 #include "platform/text/exception.h"
 
 #include <windows.h>
@@ -15,12 +16,11 @@
 struct FormObject;
 class TWinControl;
 
-class TForm : public TComponent {
+class TForm : public TComponent, public ProgramWindow {
 public:
     TForm() = default;
     ~TForm() override;
 
-    HWND Handle() const { return handle_; }
     // Shows the window and brings it to the front without waiting for it.
     // The first time, a centred form is put in the middle of the screen;
     // later it appears where the user left it.
@@ -66,20 +66,16 @@ protected:
     }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnNcDestroy(WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnCommand(int code, HWND control);
     void OnActivate(int state);
 
     void ReadComponents(const FormObject& description);
     void CreateWindowAndControls();
-    void RegisterWindowClass(const std::wstring& className) const;
     void ArrangeTabOrder();
     void FocusFirstControl();
     DWORD WindowStyle() const;
 
-    HWND handle_ = nullptr;
     HFONT font_ = nullptr;
     std::vector<TWinControl*> controls_;  // owned as components; in tab order once made
     HWND savedFocus_ = nullptr;
