@@ -5,8 +5,6 @@
 
 AnsiString TEdit::Text() const { return AnsiFromWide(WideText()); }
 
-void TEdit::SetText(const AnsiString& text) { SetWideText(WideFromAnsi(text)); }
-
 std::wstring TEdit::WideText() const {
     const int length = GetWindowTextLengthW(Handle());
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

@@ -1,7 +1,7 @@
 #pragma once
-// TEdit: a one-line text field ("Edit"). Its text is AnsiString, in the
-// system's ANSI code page, both ways; a field that holds a path is read and
-// written in UTF-16 (WideText), so the path stays exact.
+// TEdit: a one-line text field ("Edit"). Its text reads as AnsiString, in the
+// system's ANSI code page; a field that holds a path is read and written in
+// UTF-16 (WideText), so the path stays exact.
 #include "win_control.h"
 #include "platform/text/ansi_string.h"
 
@@ -10,7 +10,6 @@
 class TEdit : public TWinControl {
 public:
     AnsiString Text() const;
-    void SetText(const AnsiString& text);
     std::wstring WideText() const;
     void SetWideText(const std::wstring& text);
 
