@@ -2,7 +2,7 @@
 # Installs what building and testing Tembrel needs on a Debian machine.
 # Quick when everything is already there.
 set -e
-packages="cmake make g++ python3 googletest mingw-w64 wine wine64 xvfb x11-utils locales libxml2-utils tree time dpkg-dev file groff-base unzip chromium chromium-driver python3-selenium"
+packages="cmake make g++ python3 googletest mingw-w64 wine wine64 xvfb x11-utils locales libxml2-utils tree time dpkg-dev file groff-base unzip chromium chromium-driver python3-selenium libssl-dev libxxhash-dev xxhash"
 missing=""
 for p in $packages; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

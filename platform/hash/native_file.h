@@ -1,0 +1,39 @@
+#pragma once
+// A file opened for reading its content, as one type on both systems: the
+// system's own handle (a descriptor on POSIX, a HANDLE on Windows) held as
+// an integer, so that no system header leaks out of the platform layer.
+#include "platform/fs/sys_path.h"
+
+#include <cstdint>
+
+// A descriptor on POSIX, a HANDLE's value on Windows; -1 is none on both.
+using NativeFile = std::intptr_t;
+constexpr NativeFile NoNativeFile = -1;
+
+// Owns one open file and closes it. Thread ownership: one owner at a time;
+// it may be handed to another thread (moved) between reads.
+class OwnedFile {
+public:
+    OwnedFile() = default;
+    explicit OwnedFile(NativeFile file) noexcept : file_(file) {}
+    ~OwnedFile();
+    OwnedFile(OwnedFile&& other) noexcept : file_(other.Release()) {}
+    OwnedFile& operator=(OwnedFile&& other) noexcept;
+    OwnedFile(const OwnedFile&) = delete;
+    OwnedFile& operator=(const OwnedFile&) = delete;
+
+    bool IsOpen() const { return file_ != NoNativeFile; }
+    NativeFile Get() const { return file_; }
+    NativeFile Release() noexcept;
+
+private:
+    NativeFile file_ = NoNativeFile;
+};
+
+// Opens a regular file by its path to read its content, sharing it with
+// writers (a file being written is found out by its size and time, not
+// kept from being written), never following a final symbolic link on POSIX,
+// and never waiting on a FIFO or device. Not open on failure, with `error`
+// the system's code (errno, or Windows' own) for SystemErrorText; a path
+// that is no regular file fails with the system's "invalid argument".
+OwnedFile OpenFileForHashing(const SysPath& path, int& error);

@@ -1,0 +1,47 @@
+// POSIX twin of the open file: a descriptor.
+#include "platform/hash/native_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OwnedFile::~OwnedFile() {
+    if (IsOpen()) ::close(static_cast<int>(file_));
+}
+
+OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
+    if (this != &other) {
+        if (IsOpen()) ::close(static_cast<int>(file_));
+        file_ = other.Release();
+    }
+    return *this;
+}
+
+NativeFile OwnedFile::Release() noexcept {
+    const NativeFile file = file_;
+    file_ = NoNativeFile;
+    return file;
+}
+
+OwnedFile OpenFileForHashing(const SysPath& path, int& error) {
+    // O_NONBLOCK: a FIFO put in a file's place must not hold the reader
+    // forever; it is refused below as no regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return OwnedFile();
+    }
+    OwnedFile file(fd);
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        error = errno;
+        return OwnedFile();
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = EINVAL;
+        return OwnedFile();
+    }
+    error = 0;
+    return file;
+}

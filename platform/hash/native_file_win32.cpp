@@ -1,0 +1,46 @@
+// Win32 twin of the open file: a HANDLE, opened for sequential reading.
+#include "platform/hash/native_file.h"
+#include "platform/fs/extended_path_win32.h"
+
+#include <windows.h>
+
+namespace {
+
+HANDLE AsHandle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
+
+}  // namespace
+
+OwnedFile::~OwnedFile() {
+    if (IsOpen()) CloseHandle(AsHandle(file_));
+}
+
+OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
+    if (this != &other) {
+        if (IsOpen()) CloseHandle(AsHandle(file_));
+        file_ = other.Release();
+    }
+    return *this;
+}
+
+NativeFile OwnedFile::Release() noexcept {
+    const NativeFile file = file_;
+    file_ = NoNativeFile;
+    return file;
+}
+
+OwnedFile OpenFileForHashing(const SysPath& path, int& error) {
+    const HANDLE handle = CreateFileW(ExtendedPath(path.wstring()).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = static_cast<int>(GetLastError());
+        return OwnedFile();
+    }
+    OwnedFile file(reinterpret_cast<NativeFile>(handle));
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        error = ERROR_INVALID_PARAMETER;
+        return OwnedFile();
+    }
+    error = 0;
+    return file;
+}
