@@ -17,6 +17,7 @@ forbid engine 'ui/|cli/|platform/forms/' "the engine has no windows and no front
 forbid platform 'engine/|ui/|cli/' "the platform layer is below everything"
 forbid platform/text 'platform/fs/|platform/forms/' "text is the platform's lowest layer"
 forbid platform/fs 'platform/forms/' "the file system knows no windows"
+forbid platform/hash 'platform/forms/' "hashing knows no windows"
 forbid cli 'ui/|platform/forms/' "the command line has no windows"
 forbid ui 'cli/' "the window program and the command line are separate front ends"
 [ $status -eq 0 ] && echo "dependencies point one way"

@@ -45,6 +45,7 @@ struct HashOptions {
 // read and after the last; a difference, or a count of bytes read other than
 // that size, is Changed (reading stops as soon as more bytes come than the
 // size said, so a file that keeps growing cannot hold the reader).
+// A digest's own failure (Exception) passes through.
 // Thread ownership: the caller's thread owns the file, buffer and digests
 // for the call; only the stop flag is shared.
 HashResult HashOpenFile(NativeFile file, HashBuffer& buffer, const std::vector<Digest*>& digests,
