@@ -169,10 +169,10 @@ TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
         {{SIGINT, SIGTERM}, 130},
     };
     for (const SignalCase& c : cases) {
-        for (const ListingFormat form : {kXmlFormat, kTextFormat}) {
+        for (const ListingFormat* form : {kXmlFormat, kTextFormat}) {
             const std::string err = scratch.Path("stopped.stderr").native();
             const HeldLister lister =
-                StartHeld({"--format", form == kXmlFormat ? "xml" : "text", Arg(tree.Root()), "-"}, err, nullptr);
+                StartHeld({"--format", form->name, Arg(tree.Root()), "-"}, err, nullptr);
             ASSERT_GE(lister.pid, 0);
             // Output shows the walk has begun (and the handler is in place);
             // the unread pipe then holds the child until the signals have
@@ -191,7 +191,7 @@ TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
             const int status = Wait(lister.pid);
 
             const std::string shown = "signals " + std::to_string(c.signals.size()) + " first " +
-                                      std::to_string(c.signals[0]) + " form " + std::to_string(form);
+                                      std::to_string(c.signals[0]) + " form " + form->name;
             EXPECT_EQ(status, c.exitCode) << shown;
             EXPECT_NE(OnlyLine(ReadFile(err)).find("stopped"), std::string::npos) << ReadFile(err);
             const int files = FileLines(listing);
