@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -399,6 +400,29 @@ TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {
         EXPECT_LT(redraw.size(), size.ws_col + std::string("\x1b[K").size()) << redraw;
     EXPECT_GE(shown.size(), 4u);
     EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << "progress line not cleared";
+}
+
+// The manual page and the read-me name the forms --format takes as the
+// table of forms has them, in its order.
+TEST(CliDocuments, NameExactlyTheTablesForms) {
+    std::string manualForms;
+    std::string readmeForms;
+    for (const ListingFormat& format : ListingFormats()) {
+        manualForms += (manualForms.empty() ? "" : "|") + std::string("\\fI") + format.name + "\\fR";
+        readmeForms += (readmeForms.empty() ? "" : "|") + std::string(format.name);
+    }
+    const std::pair<const char*, std::string> documents[] = {
+        {TEMBREL_MANUAL, ".BR \\-\\-format \" \" " + manualForms},
+        {TEMBREL_README, "tembrel-list [--format " + readmeForms + "]"},
+    };
+    for (const auto& [path, expected] : documents) {
+        std::ifstream document(path);
+        ASSERT_TRUE(document) << path;
+        std::string line;
+        bool found = false;
+        while (!found && std::getline(document, line)) found = line.find(expected) != std::string::npos;
+        EXPECT_TRUE(found) << path << " lacks: " << expected;
+    }
 }
 
 }  // namespace

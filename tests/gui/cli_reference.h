@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Runs tembrel-list on directory with the form (0 XML, 1 text), the
+// Runs tembrel-list on directory with the form (the xml or text row), the
 // directories-only choice and any further options (masks), writing to
 // output, and returns the bytes written. Throws when the lister fails.
 std::string CliListing(const SysPath& directory, const SysPath& output, const ListingFormat* format, bool dirsOnly,
