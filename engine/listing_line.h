@@ -41,7 +41,7 @@ const Texts& TextsFor(NameEncoding encoding) {
 }
 
 // Replaces every '&' of the name with '_': the one character of a name the
-// listing changes, in both forms.
+// listing changes, in the XML and text forms.
 void SafeName(std::string& name);
 
 // Writes lines of one value into the buffer. The value's text is kept
