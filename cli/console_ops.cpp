@@ -4,7 +4,6 @@
 #include "interrupt.h"
 #include "list_command.h"
 #include "engine/listing.h"
-#include "platform/fs/find.h"
 #include "platform/fs/listing_names.h"
 #include "platform/fs/system_error.h"
 
@@ -33,35 +32,21 @@ void ConsoleOps::PumpMessages(const AnsiString& directory) {
     line_.Show(std::to_string(entries_) + " entries  ", directory.str());
 }
 
-namespace {
-
-// The message about a directory, its paths given in the text they are in
-// and the reason in that text too.
-std::string UnreadableMessage(const UnreadableDirectory& directory, const std::string& path,
-                              const std::string& loopTarget, const std::string& reason) {
-    const std::string quoted = "\"" + path + "\"";
-    if (directory.error == kFindLoop) return quoted + " is a link back to \"" + loopTarget + "\", not followed";
-    if (directory.error == kFindTooDeep)
-        return quoted + " lies more than " + std::to_string(MaxDirectoryDepth()) +
-               " levels deep, too deep for the walk; not listed";
-    return "cannot read " + quoted + ": " + reason;
-}
-
-}  // namespace
-
-void ConsoleOps::DirectoryUnreadable(const UnreadableDirectory& directory) {
+void ConsoleOps::ProblemFound(const Problem& problem) {
     line_.Clear();
-    const bool looped = directory.error == kFindLoop;
-    const bool system = !looped && directory.error != kFindTooDeep;
     const std::string text =
-        UnreadableMessage(directory, PrintableText(directory.path.str()), PrintableText(directory.loopTarget.str()),
-                          system ? ReasonText(directory.error) : std::string());
+        WordProblem(problem.kind,
+                    {PrintableText(problem.path.str()), PrintableText(problem.loopTarget.str()),
+                     ProblemReason(problem, ErrorTextEncoding())},
+                    ProblemPhrasing::kSentence);
     // A console shows the system's own names, which the listing's 8-bit
     // code page may not spell (日本 as "??").
     std::string console;
-    if (!directory.realPath.empty() && (!looped || !directory.realLoopTarget.empty()))
-        console = UnreadableMessage(directory, ListingText(directory.realPath, NameEncoding::kUtf8).str(),
-                                    ListingText(directory.realLoopTarget, NameEncoding::kUtf8).str(),
-                                    system ? SystemErrorTextUtf8(directory.error) : std::string());
+    if (!problem.realPath.empty() && (problem.kind != ProblemKind::kLoop || !problem.realLoopTarget.empty()))
+        console = WordProblem(problem.kind,
+                              {ListingText(problem.realPath, NameEncoding::kUtf8).str(),
+                               ListingText(problem.realLoopTarget, NameEncoding::kUtf8).str(),
+                               ProblemReason(problem, NameEncoding::kUtf8)},
+                              ProblemPhrasing::kSentence);
     Complain(text, console);
 }

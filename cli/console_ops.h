@@ -19,8 +19,9 @@ public:
     // Runs after every entry, so it does as little as it can: the clock is
     // read only every few hundred entries.
     void PumpMessages(const AnsiString& directory) override;
-    // One stderr line each: the listing holds the directory, empty.
-    void DirectoryUnreadable(const UnreadableDirectory& directory) override;
+    // One stderr line each: the listing holds the directory empty, or the
+    // entry without what could not be read.
+    void ProblemFound(const Problem& problem) override;
 
 private:
     using Clock = std::chrono::steady_clock;

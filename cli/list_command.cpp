@@ -44,10 +44,10 @@ int RunListCommand(const CliOptions& options) {
     // A listing for a person at a terminal is in the terminal's encoding
     // unless one is asked for; files and pipes keep the described bytes.
     const bool toTerminal = options.output == "-" && !options.encodingGiven && StdoutIsTerminal();
-    // JSON and HTML are always UTF-8: names, masks and patterns with them.
-    const NameEncoding encoding = options.format == kJsonFormat || options.format == kHtmlFormat ? NameEncoding::kUtf8
-                                  : toTerminal ? TerminalEncoding()
-                                               : options.encoding;
+    // The form may settle the encoding (listing_formats.h): names, masks and
+    // patterns with it.
+    const NameEncoding encoding =
+        ListingEncoding(*options.format, toTerminal ? TerminalEncoding() : options.encoding);
     SetErrorTextEncoding(encoding);
     TStringList masks;
     if (options.defaultExcludes)

@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
     }
     switch (options.action) {
     case CliAction::kHelp:
-        std::fputs(kUsageText, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return kExitDone;
     case CliAction::kVersion:
         std::puts("tembrel-list " TEMBREL_VERSION);

@@ -10,12 +10,14 @@ namespace {
 // and far from the end of an int.
 constexpr int kMaxDepthLimit = 1000000;
 
-ListingFormat FormatOf(const std::string& form) {
-    if (form == "xml") return kXmlFormat;
-    if (form == "text") return kTextFormat;
-    if (form == "json") return kJsonFormat;
-    if (form == "html") return kHtmlFormat;
-    throw UsageError("--format takes xml, text, json or html, not \"" + form + "\"");
+const ListingFormat* FormatOf(const std::string& form) {
+    if (const ListingFormat* format = FindListingFormat(form)) return format;
+    // "xml, text, json or html": every row of the table.
+    std::string names;
+    const std::vector<ListingFormat>& formats = ListingFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + std::string(formats[i].name);
+    throw UsageError("--format takes " + names + ", not \"" + form + "\"");
 }
 
 NameEncoding EncodingOf(const std::string& encoding) {

@@ -17,13 +17,15 @@ extern const int kDefaultJobs;
 // are, as the window program does.
 extern const bool kFollowLinksByDefault;
 constexpr int kMaxJobs = 64;
+// The form without --format: the text form, as the window program's default.
+constexpr char kDefaultFormat[] = "text";
 
 // The walk as the command line takes it without options.
 WalkOptions DefaultWalk();
 
 struct CliOptions {
     CliAction action = CliAction::kList;
-    ListingFormat format = kTextFormat;
+    const ListingFormat* format = FindListingFormat(kDefaultFormat);  // a row of the table, never null
     NameEncoding encoding = NameEncoding::kAnsi;  // Windows-1251, the window program's
     bool encodingGiven = false;  // without it a terminal gets its own encoding
     bool dirsOnly = false;

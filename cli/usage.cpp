@@ -1,10 +1,21 @@
 #include "usage.h"
 
-const char kUsageText[] =
+#include "options.h"
+#include "engine/listing_formats.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// Where an option's description starts.
+constexpr std::size_t kHelpIndent = 25;
+
+const char kBeforeFormats[] =
     "Usage: tembrel-list [OPTION]... DIRECTORY [OUTPUT]\n"
     "Write a listing of the directory tree under DIRECTORY into the file OUTPUT\n"
-    "('-', or no OUTPUT, for standard output), as an indented text tree or as\n"
-    "XML. Texts are Windows-1251 (or UTF-8), lines end in CR LF. On a terminal\n"
+    "('-', or no OUTPUT, for standard output), in one of the forms below.\n"
+    "Texts are Windows-1251 (or UTF-8), lines end in CR LF. On a terminal\n"
     "the listing is in the terminal's encoding (UTF-8 where the locale is; the\n"
     "console's own on Windows) unless --encoding is given. An existing OUTPUT is\n"
     "replaced only by a finished (or stopped) listing: a failed run leaves it as\n"
@@ -13,13 +24,9 @@ const char kUsageText[] =
     "Options go before DIRECTORY. One-letter options run together (-Lx) and take\n"
     "their value attached or apart (-j4, -j 4); long ones take it after '=' or\n"
     "apart (--jobs=4, --jobs 4) and may be shortened while unambiguous.\n"
-    "\n"
-    "  --format xml|text|json|html\n"
-    "                         form of the listing (default: text); json is\n"
-    "                         always UTF-8, one entry a line, with a report\n"
-    "                         at the end; html is one UTF-8 page to open in a\n"
-    "                         browser: a tree to fold and unfold, with a search\n"
-    "                         field, that loads nothing from elsewhere\n"
+    "\n";
+
+const char kAfterFormats[] =
     "  --encoding utf-8|windows-1251\n"
     "                         encoding of the listing (default: windows-1251,\n"
     "                         as the window program writes it, or on a\n"
@@ -77,3 +84,21 @@ const char kUsageText[] =
     "Exit status: 0 done, 1 listing failed, 2 bad command line, 3 written but\n"
     "incomplete (some directories could not be read), 130 stopped by Ctrl-C,\n"
     "143 stopped by SIGTERM.\n";
+
+}  // namespace
+
+// The --format option's lines are the table's: its names, then each form's
+// own line.
+std::string UsageText() {
+    std::string names;
+    std::string lines;
+    for (const ListingFormat& format : ListingFormats()) {
+        if (!names.empty()) names += '|';
+        names += format.name;
+        std::string name = format.name;
+        name.resize(std::max<std::size_t>(name.size() + 1, 6), ' ');
+        lines += std::string(kHelpIndent, ' ') + name + format.help + "\n";
+    }
+    return kBeforeFormats + ("  --format " + names + "\n") + std::string(kHelpIndent, ' ') +
+           "form of the listing (default: " + kDefaultFormat + "):\n" + lines + kAfterFormats;
+}

@@ -1,3 +1,6 @@
 #pragma once
-// The --help text.
-extern const char kUsageText[];
+#include <string>
+
+// What --help prints: the options, the forms among them as the table of
+// forms has them.
+std::string UsageText();

@@ -2,13 +2,13 @@
 
 #include "listing_file.h"
 #include "walk.h"
-#include "platform/fs/find.h"
 #include "platform/fs/listing_names.h"
 
 #include <cstdint>
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <memory>
 
 bool StopRequested = false;
 bool DirsOnly = false;
@@ -59,104 +59,58 @@ private:
     const int errorsAtStart_;
 };
 
-// Writes the whole listing; true when some directory could not be read.
+// Writes the whole listing; true when something could not be read.
 // writeError is why the stream first refused a write, if it did.
-bool WriteListing(const SysPath& directory, std::FILE* stream, int formIndex, NameEncoding encoding,
+bool WriteListing(const SysPath& directory, std::FILE* stream, const ListingFormat& format, NameEncoding encoding,
                   const WalkOptions& walkOptions, WindowOps& windowOps, OsError& writeError) {
-    // The directory ends with a separator; the label is the path without it.
+    // The directory ends with a separator.
     const AnsiString directoryText = ListingText(directory, encoding);
-    const AnsiString rootLabel = directoryText.SubString(1, directoryText.Length() - 1);
-    // The forms made for programs and people name the directory so that the
-    // name leads there: "/" stays "/" (the XML and text forms keep their
-    // label, the path less its last character).
-    const AnsiString directoryName = PathWithoutFinalSeparator(directoryText.str());
-    // The JSON form's report counts what the listing holds: the run counts
-    // when the caller does not.
+    ListingRoot root;
+    root.label = directoryText.SubString(1, directoryText.Length() - 1);
+    root.name = PathWithoutFinalSeparator(directoryText.str());
+    root.made = static_cast<std::int64_t>(std::time(nullptr));
+    root.sizes = walkOptions.sizes;
+    root.times = walkOptions.times;
+    // The report counts what the listing holds: the run counts when the
+    // caller does not.
     WalkStatistics counted;
     WalkOptions counting = walkOptions;
     if (!counting.statistics) counting.statistics = &counted;
-    // The forms made for programs and people tell a link from a file: its
-    // target is read where it is listed as itself.
-    counting.linkTargets = formIndex == kJsonFormat || formIndex == kHtmlFormat;
-    DirectoryWalk walk(stream, windowOps, directory, directoryText, encoding, counting);
-    TSearchRec root;
-    if (formIndex == kXmlFormat) {
-        XmlWriter& xml = walk.Xml();
-        xml.Header();
-        xml.RootOpen(rootLabel);
-        StopRequested = false;
-        if (walk.XmlFirstEntry(root)) {
-            while (walk.XmlNextEntry(root)) {
-            }
-        }
-        FindClose(root);
-        xml.RootClose();
-        xml.Trailer();
-        xml.Flush();
-        writeError = xml.WriteError();
-    } else if (formIndex == kJsonFormat) {
-        JsonWriter& json = walk.Json();
-        json.Header(directoryName);
-        StopRequested = false;
-        if (walk.JsonFirstEntry(root)) {
-            while (walk.JsonNextEntry(root)) {
-            }
-        }
-        FindClose(root);
-        JsonWriter::Report report;
-        report.directories = counting.statistics->directoriesListed;
-        report.files = counting.statistics->filesListed;
-        report.sizes = walkOptions.sizes;
-        report.bytes = counting.statistics->bytesListed;
-        report.stopped = StopRequested;
-        report.complete = !StopRequested && !walk.Incomplete();
-        json.Trailer(report);
-        json.Flush();
-        writeError = json.WriteError();
-    } else if (formIndex == kHtmlFormat) {
-        HtmlWriter& html = walk.Html();
-        html.Header(directoryName, static_cast<std::int64_t>(std::time(nullptr)), walkOptions.sizes, walkOptions.times);
-        StopRequested = false;
-        if (walk.HtmlFirstEntry(root)) {
-            while (walk.HtmlNextEntry(root)) {
-            }
-        }
-        FindClose(root);
-        html.Trailer(StopRequested      ? HtmlWriter::Ending::kStopped
-                     : walk.Incomplete() ? HtmlWriter::Ending::kIncomplete
-                                         : HtmlWriter::Ending::kComplete);
-        html.Flush();
-        writeError = html.WriteError();
-    } else {
-        TextWriter& text = walk.Text();
-        text.Header(rootLabel);
-        StopRequested = false;
-        if (walk.TextFirstEntry(root, 2)) {
-            while (walk.TextNextEntry(root, 2)) {
-            }
-        }
-        FindClose(root);
-        text.Footer(rootLabel);
-        text.Flush();
-        writeError = text.WriteError();
-    }
+    counting.linkTargets = format.linkTargets;
+
+    ListingBuffer out(stream);
+    const std::unique_ptr<ListingForm> form = format.make(out, encoding);
+    DirectoryWalk walk(*form, stream, windowOps, directory, directoryText, encoding, counting);
+    form->Begin(root);
+    StopRequested = false;
+    walk.ListRoot();
+    ListingReport report;
+    report.directories = counting.statistics->directoriesListed;
+    report.files = counting.statistics->filesListed;
+    report.sizes = walkOptions.sizes;
+    report.bytes = counting.statistics->bytesListed;
+    report.stopped = StopRequested;
+    report.incomplete = walk.Incomplete();
+    form->End(report);
+    out.Flush();
+    writeError = out.WriteError();
     return walk.Incomplete();
 }
 
 // The run shared by both outputs; openOutput is only called once the inputs
 // have been checked, so a refused run touches no file.
 ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<ListingFile()>& openOutput,
-                   int formIndex, bool dirsOnly, NameEncoding encoding, const WalkOptions& walkOptions, WindowOps& windowOps) {
+                   const ListingFormat* form, bool dirsOnly, NameEncoding encoding, const WalkOptions& walkOptions,
+                   WindowOps& windowOps) {
     const SysPath directory = IncludeTrailingPathDelimiter(typed);
     if (typed.empty() || !DirectoryExists(directory) || !haveOutput) return ListingOutcome::kRefused;
     DirsOnly = dirsOnly;
     RunWindows windows(windowOps);
-    if (formIndex != kXmlFormat && formIndex != kTextFormat && formIndex != kJsonFormat && formIndex != kHtmlFormat)
-        return ListingOutcome::kDone;
+    if (!form) return ListingOutcome::kDone;
     ListingFile output = openOutput();
     OsError writeError;
     const bool incomplete =
-        WriteListing(directory, output.stream(), formIndex, encoding, walkOptions, windowOps, writeError);
+        WriteListing(directory, output.stream(), *form, ListingEncoding(*form, encoding), walkOptions, windowOps, writeError);
     output.Finish(writeError);
     if (StopRequested) return ListingOutcome::kStopped;
     return incomplete ? ListingOutcome::kIncomplete : ListingOutcome::kDone;
@@ -164,14 +118,14 @@ ListingOutcome Run(const SysPath& typed, bool haveOutput, const std::function<Li
 
 }  // namespace
 
-ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, int formIndex, bool dirsOnly,
+ListingOutcome CreateList(const SysPath& directory, const SysPath& outputPath, const ListingFormat* form, bool dirsOnly,
                           WindowOps& windowOps, NameEncoding encoding, const WalkOptions& walkOptions) {
-    return Run(directory, !outputPath.empty(), [&] { return ListingFile::Create(outputPath, directory); }, formIndex, dirsOnly,
+    return Run(directory, !outputPath.empty(), [&] { return ListingFile::Create(outputPath, directory); }, form, dirsOnly,
                encoding, walkOptions, windowOps);
 }
 
-ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, int formIndex, bool dirsOnly,
+ListingOutcome CreateListOnStream(const SysPath& directory, std::FILE* stream, const ListingFormat* form, bool dirsOnly,
                                   WindowOps& windowOps, NameEncoding encoding, const WalkOptions& walkOptions) {
     return Run(directory, stream != nullptr, [&] { return ListingFile::Borrow(stream, "standard output"); },
-               formIndex, dirsOnly, encoding, walkOptions, windowOps);
+               form, dirsOnly, encoding, walkOptions, windowOps);
 }

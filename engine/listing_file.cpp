@@ -6,7 +6,6 @@
 #include "platform/fs/output_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -14,17 +13,28 @@ namespace {
 // Large enough that a million-entry listing costs few write calls.
 constexpr std::size_t kStreamBuffer = 64 * 1024;
 
-// What the C library reports for a write that failed without saying why.
-OsError UnknownWriteError() { return {EIO, EIO}; }
+Problem OutputProblem(ListingError::Failed failed, AnsiString path, OsError error) {
+    Problem problem;
+    problem.kind =
+        failed == ListingError::Failed::kCreate ? ProblemKind::kOutputNotCreated : ProblemKind::kOutputNotWritten;
+    problem.path = std::move(path);
+    problem.error = error;
+    return problem;
+}
 
 }  // namespace
 
 ListingError::ListingError(Failed failed, AnsiString path, OsError error)
-    : Exception(std::string(failed == Failed::kCreate ? "Cannot create" : "Cannot write") + " the listing file \"" +
-                path.str() + "\": " + std::strerror(error.errnoValue)),
-      failed_(failed),
-      path_(std::move(path)),
-      error_(error) {}
+    : ListingError(OutputProblem(failed, std::move(path), error)) {}
+
+ListingError::ListingError(Problem problem)
+    : Exception(WordProblem(problem.kind, {problem.path.str(), {}, ProblemReason(problem, NameEncoding::kAnsi)},
+                            ProblemPhrasing::kSentence)),
+      problem_(std::move(problem)) {}
+
+ListingError::Failed ListingError::failed() const {
+    return problem_.kind == ProblemKind::kOutputNotCreated ? Failed::kCreate : Failed::kWrite;
+}
 
 ListingFile::ListingFile(std::FILE* stream, AnsiString name, std::optional<OutputFile> file)
     : stream_(stream), name_(std::move(name)), file_(std::move(file)) {}

@@ -1,5 +1,5 @@
 #pragma once
-// The HTML form's fixed page around its data lines (html_writer.h), made at
+// The HTML form's fixed page around its data lines (html_form.cpp), made at
 // build time from resources/listing_page.
 #include <string>
 

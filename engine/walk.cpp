@@ -1,18 +1,14 @@
 #include "walk.h"
 
 #include "exclusion.h"
-#include "unreadable_reason.h"
 #include "listing.h"
 #include "platform/fs/listing_names.h"
 
-DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                             NameEncoding encoding, const WalkOptions& options)
-    : stream_(stream),
+DirectoryWalk::DirectoryWalk(ListingForm& form, std::FILE* stream, WindowOps& windowOps, const SysPath& root,
+                             const AnsiString& rootText, NameEncoding encoding, const WalkOptions& options)
+    : form_(form),
+      stream_(stream),
       windowOps_(windowOps),
-      xml_(stream, encoding),
-      text_(stream, encoding),
-      json_(stream),
-      html_(stream),
       root_(root),
       encoding_(encoding),
       options_(options),
@@ -23,68 +19,17 @@ DirectoryWalk::DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysP
 
 namespace {
 
-// The line kinds the walk writes, for either form: the XML form has no
-// indentation and its close line no name.
-void DirectoryOpen(XmlWriter& xml, int, const AnsiString& name, const EntryDetails& details) {
-    xml.DirectoryOpen(name, details);
-}
-void DirectoryOpen(TextWriter& text, int n, const AnsiString& name, const EntryDetails& details) {
-    text.DirectoryOpen(n, name, details);
-}
-void DirectoryClose(XmlWriter& xml, int, const AnsiString&) { xml.DirectoryClose(); }
-void DirectoryClose(TextWriter& text, int n, const AnsiString& name) { text.DirectoryClose(n, name); }
-void File(XmlWriter& xml, int, const AnsiString& name, const EntryDetails& details) { xml.File(name, details); }
-void DirectoryOpen(JsonWriter& json, int, const AnsiString& name, const EntryDetails& details) {
-    json.DirectoryOpen(name, details);
-}
-void DirectoryClose(JsonWriter& json, int, const AnsiString&) { json.DirectoryClose(); }
-void File(JsonWriter& json, int, const AnsiString& name, const EntryDetails& details) { json.File(name, details); }
-void File(TextWriter& text, int n, const AnsiString& name, const EntryDetails& details) {
-    text.File(n, name, details);
-}
-void DirectoryOpen(HtmlWriter& html, int, const AnsiString& name, const EntryDetails& details) {
-    html.DirectoryOpen(name, details);
-}
-void DirectoryClose(HtmlWriter& html, int, const AnsiString&) { html.DirectoryClose(); }
-void File(HtmlWriter& html, int, const AnsiString& name, const EntryDetails& details) { html.File(name, details); }
+// The one place where what the walk's search gives (its sentinels, the
+// loop's depth, why a directory was not entered) becomes problems and the
+// reasons the forms give for a directory not entered.
 
-// What could not be read is told to the caller; the page names it too.
-template <class Writer>
-void Problem(Writer&, const UnreadableDirectory&) {}
-void Problem(HtmlWriter& html, const UnreadableDirectory& unreadable) {
-    html.Problem(unreadable.path, UnreadableReason(unreadable));
+// The problem FindFirst's or FindNext's result (neither 0 nor kFindNoMore)
+// stands for.
+ProblemKind ProblemOf(int found) {
+    return found == kFindLoop      ? ProblemKind::kLoop
+           : found == kFindTooDeep ? ProblemKind::kTooDeep
+                                   : ProblemKind::kUnreadableDirectory;
 }
-
-}  // namespace
-
-bool DirectoryWalk::XmlFirstEntry(TSearchRec& rec) { return Step(xml_, true, rec, 0); }
-bool DirectoryWalk::XmlNextEntry(TSearchRec& rec) { return Step(xml_, false, rec, 0); }
-bool DirectoryWalk::TextFirstEntry(TSearchRec& rec, int n) { return Step(text_, true, rec, n); }
-bool DirectoryWalk::TextNextEntry(TSearchRec& rec, int n) { return Step(text_, false, rec, n); }
-bool DirectoryWalk::JsonFirstEntry(TSearchRec& rec) { return Step(json_, true, rec, 0); }
-bool DirectoryWalk::JsonNextEntry(TSearchRec& rec) { return Step(json_, false, rec, 0); }
-bool DirectoryWalk::HtmlFirstEntry(TSearchRec& rec) { return Step(html_, true, rec, 0); }
-bool DirectoryWalk::HtmlNextEntry(TSearchRec& rec) { return Step(html_, false, rec, 0); }
-
-template <class Writer>
-bool DirectoryWalk::Step(Writer& writer, bool first, TSearchRec& rec, int n) {
-    // A listing that can no longer be written (a full disk, a closed pipe) is
-    // not worth walking on: the walk ends as if stopped, and the run reports
-    // the failed write when it closes the listing.
-    if (StopRequested || std::ferror(stream_)) return false;
-
-    // A first step here is the root's: a subdirectory's first entry is read
-    // where the directory's own line is written (WriteEntry).
-    const int found = first ? FindFirst(root_, faAnyFile, rec, encoding_, options_) : FindNext(rec);
-    if (found != 0) {
-        if (found != kFindNoMore) Report(writer, found, rec);
-        return false;
-    }
-    WriteEntry(writer, rec, n);
-    return true;
-}
-
-namespace {
 
 // Why a subdirectory was listed but not entered, as the JSON and HTML forms
 // name it; null when it was entered (empty or not).
@@ -94,20 +39,53 @@ const char* NotEnteredReason(int found, const TSearchRec& child) {
                : child.NotEntered == Unentered::kOtherDevice ? "other-device"
                                                              : nullptr;
     }
-    return found == 0 ? nullptr : found == kFindLoop ? "loop" : found == kFindTooDeep ? "too-deep" : "unreadable";
+    if (found == 0) return nullptr;
+    switch (ProblemOf(found)) {
+    case ProblemKind::kLoop:
+        return "loop";
+    case ProblemKind::kTooDeep:
+        return "too-deep";
+    default:
+        return "unreadable";
+    }
 }
 
 }  // namespace
 
-// Writes the lines of the entry rec holds: a directory's with everything
-// below it. The subdirectory is opened before its own line is written, so
-// that line can say whether it was entered.
-template <class Writer>
-void DirectoryWalk::WriteEntry(Writer& writer, TSearchRec& rec, int n) {
+void DirectoryWalk::ListRoot() {
+    TSearchRec root;
+    if (Step(true, root)) {
+        while (Step(false, root)) {
+        }
+    }
+    FindClose(root);
+}
+
+bool DirectoryWalk::Step(bool first, TSearchRec& rec) {
+    // A listing that can no longer be written (a full disk, a closed pipe) is
+    // not worth walking on: the walk ends as if stopped, and the run reports
+    // the failed write when it closes the listing.
+    if (StopRequested || std::ferror(stream_)) return false;
+
+    // A first step here is the root's: a subdirectory's first entry is read
+    // where the directory's own line is written (TellEntry).
+    const int found = first ? FindFirst(root_, faAnyFile, rec, encoding_, options_) : FindNext(rec);
+    if (found != 0) {
+        if (found != kFindNoMore) ReportDirectory(found, rec);
+        return false;
+    }
+    TellEntry(rec);
+    return true;
+}
+
+// Tells the form the entry rec holds: a directory with everything below it.
+// The subdirectory is opened before its own line is written, so that line
+// can say whether it was entered.
+void DirectoryWalk::TellEntry(TSearchRec& rec) {
     if (rec.IsDotOrDotDot()) {
         // Nothing to write, but the pump still runs for this entry.
     } else if (rec.Attr & faDirectory) {
-        EntryDetails details = DetailsOf(writer, rec, false);
+        EntryDetails details = DetailsOf(rec, false);
         std::string& path = displayPath_.str();
         const std::size_t parentLength = path.size();
         path += rec.Name.str();
@@ -127,14 +105,14 @@ void DirectoryWalk::WriteEntry(Writer& writer, TSearchRec& rec, int n) {
                                   ? kFindTooDeep
                                   : FindFirst(rec, faAnyFile, child);
             details.notEntered = NotEnteredReason(found, child);
-            DirectoryOpen(writer, n, rec.Name, details);
+            form_.EnterDirectory(rec.Name, details);
             if (options_.statistics) ++options_.statistics->directoriesListed;
             if (found == 0) {
-                WriteEntry(writer, child, n + 2);
-                while (Step(writer, false, child, n + 2)) {
+                TellEntry(child);
+                while (Step(false, child)) {
                 }
             } else if (found != kFindNoMore) {
-                Report(writer, found, child);
+                ReportDirectory(found, child);
             }
             FindClose(child);
         }
@@ -143,15 +121,15 @@ void DirectoryWalk::WriteEntry(Writer& writer, TSearchRec& rec, int n) {
         realLevelEnds_.pop_back();
         realPath_.resize(realParentLength);
         if (realNameMissing) --realNamesMissing_;
-        DirectoryClose(writer, n, rec.Name);
+        form_.LeaveDirectory(rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
-        EntryDetails details = DetailsOf(writer, rec, true);
+        EntryDetails details = DetailsOf(rec, true);
         if (rec.IsLink && options_.linkTargets) {
             details.link = true;
             if (rec.LinkError == 0) details.target = &rec.LinkTarget;
-            else ReportEntry(writer, rec, rec.LinkError);
+            else ReportEntry(rec, rec.LinkError);
         }
-        File(writer, n, rec.Name, details);
+        form_.File(rec.Name, details);
         if (options_.statistics) {
             ++options_.statistics->filesListed;
             options_.statistics->bytesListed += rec.Size;
@@ -163,12 +141,11 @@ void DirectoryWalk::WriteEntry(Writer& writer, TSearchRec& rec, int n) {
 
 // What the options ask to be written of the entry: its size (files) and
 // time, unless they could not be read, which is reported.
-template <class Writer>
-EntryDetails DirectoryWalk::DetailsOf(Writer& writer, const TSearchRec& rec, bool file) {
+EntryDetails DirectoryWalk::DetailsOf(const TSearchRec& rec, bool file) {
     EntryDetails details;
     if (!options_.sizes && !options_.times) return details;
     if (rec.DetailsError != 0) {
-        ReportEntry(writer, rec, rec.DetailsError);
+        ReportEntry(rec, rec.DetailsError);
         return details;
     }
     details.size = options_.sizes && file;
@@ -178,36 +155,37 @@ EntryDetails DirectoryWalk::DetailsOf(Writer& writer, const TSearchRec& rec, boo
     return details;
 }
 
-// Tells the caller that something of the entry rec holds (in the directory
-// being listed) could not be read: its details, a link's target.
-template <class Writer>
-void DirectoryWalk::ReportEntry(Writer& writer, const TSearchRec& rec, int error) {
-    incomplete_ = true;
-    UnreadableDirectory unreadable;
+void DirectoryWalk::ReportEntry(const TSearchRec& rec, int error) {
+    Problem problem;
+    problem.kind = ProblemKind::kUnreadableDetails;
     std::string path = displayPath_.str() + rec.Name.str();
-    unreadable.path = AnsiString(std::move(path));
+    problem.path = AnsiString(std::move(path));
     SysString realPath = realPath_;
-    if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) unreadable.realPath = std::move(realPath);
-    unreadable.error = error;
-    windowOps_.DirectoryUnreadable(unreadable);
-    Problem(writer, unreadable);
+    if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) problem.realPath = std::move(realPath);
+    problem.error = SystemCodeError(error);
+    Report(problem);
 }
 
-template <class Writer>
-void DirectoryWalk::Report(Writer& writer, int error, const TSearchRec& rec) {
-    incomplete_ = true;
-    UnreadableDirectory unreadable;
-    unreadable.path = DisplayPath(displayPath_.str().size());
+void DirectoryWalk::ReportDirectory(int found, const TSearchRec& rec) {
+    Problem problem;
+    problem.kind = ProblemOf(found);
+    problem.path = DisplayPath(displayPath_.str().size());
     const bool realKnown = realNamesMissing_ == 0;
-    if (realKnown) unreadable.realPath = RealPathWithoutFinalSeparator(realPath_);
-    unreadable.error = error;
-    if (error == kFindLoop) {
+    if (realKnown) problem.realPath = RealPathWithoutFinalSeparator(realPath_);
+    if (problem.kind == ProblemKind::kUnreadableDirectory) problem.error = SystemCodeError(found);
+    if (problem.kind == ProblemKind::kLoop) {
         const auto depth = static_cast<std::size_t>(rec.LoopDepth);
-        unreadable.loopTarget = DisplayPath(levelEnds_.at(depth));
-        if (realKnown) unreadable.realLoopTarget = RealPathWithoutFinalSeparator(realPath_.substr(0, realLevelEnds_.at(depth)));
+        problem.loopTarget = DisplayPath(levelEnds_.at(depth));
+        if (realKnown) problem.realLoopTarget = RealPathWithoutFinalSeparator(realPath_.substr(0, realLevelEnds_.at(depth)));
     }
-    windowOps_.DirectoryUnreadable(unreadable);
-    Problem(writer, unreadable);
+    Report(problem);
+}
+
+// Told to the caller as it happens, then to the form (the page names it).
+void DirectoryWalk::Report(const Problem& problem) {
+    incomplete_ = true;
+    windowOps_.ProblemFound(problem);
+    form_.ProblemFound(problem);
 }
 
 // The first length bytes of the display path, less the separator that ends

@@ -1,11 +1,10 @@
 #pragma once
-// The recursive directory walk: one entry per step, the entry's lines written
-// at once, the message pump run after every entry. Memory is bounded by the
-// tree's depth (one search record per open directory and one display path)
-// and, with read-ahead, the read-ahead's fixed budget.
-#include "html_writer.h"
-#include "json_writer.h"
-#include "listing_writer.h"
+// The recursive directory walk: one entry per step, the entry told to the
+// listing's form at once, the message pump run after every entry. Memory is
+// bounded by the tree's depth (one search record per open directory and one
+// display path) and, with read-ahead, the read-ahead's fixed budget.
+#include "listing_form.h"
+#include "problem.h"
 #include "window_ops.h"
 #include "platform/fs/find.h"
 
@@ -21,54 +20,38 @@ SysString RealPathWithoutFinalSeparator(const SysString& path);
 class DirectoryWalk {
 public:
     // root is the directory to list as the system names it; rootText is the
-    // same path as the listing spells it. Both end with a separator.
-    // The walk goes as options say; their statistics, when given, count
-    // what it read and what the listing holds.
-    DirectoryWalk(std::FILE* stream, WindowOps& windowOps, const SysPath& root, const AnsiString& rootText,
-                  NameEncoding encoding, const WalkOptions& options);
+    // same path as the listing spells it. Both end with a separator. What
+    // the walk finds goes to form; stream is the listing's, whose failure
+    // ends the walk. The walk goes as options say; their statistics, when
+    // given, count what it read and what the listing holds.
+    DirectoryWalk(ListingForm& form, std::FILE* stream, WindowOps& windowOps, const SysPath& root,
+                  const AnsiString& rootText, NameEncoding encoding, const WalkOptions& options);
 
-    XmlWriter& Xml() { return xml_; }
-    TextWriter& Text() { return text_; }
-    JsonWriter& Json() { return json_; }
-    HtmlWriter& Html() { return html_; }
+    // Tells the form every entry of the root, each directory with all below
+    // it, until the last one or the stop.
+    void ListRoot();
 
-    // The walk steps over the root. Each reads one entry of the root into rec
-    // (owned by the caller), writes its lines (a directory's with all below
-    // it), and returns true when it read an entry; the root is listed by one
-    // first step and next steps until one returns false. n is the text form's
-    // indentation of the entries.
-    bool XmlFirstEntry(TSearchRec& rec);
-    bool XmlNextEntry(TSearchRec& rec);
-    bool TextFirstEntry(TSearchRec& rec, int n);
-    bool TextNextEntry(TSearchRec& rec, int n);
-    bool JsonFirstEntry(TSearchRec& rec);
-    bool JsonNextEntry(TSearchRec& rec);
-    bool HtmlFirstEntry(TSearchRec& rec);
-    bool HtmlNextEntry(TSearchRec& rec);
-
-    // Whether some directory could not be read (and was reported).
+    // Whether something could not be read (and was reported).
     bool Incomplete() const { return incomplete_; }
 
 private:
-    template <class Writer>
-    bool Step(Writer& writer, bool first, TSearchRec& rec, int n);
-    template <class Writer>
-    void WriteEntry(Writer& writer, TSearchRec& rec, int n);
-    template <class Writer>
-    EntryDetails DetailsOf(Writer& writer, const TSearchRec& rec, bool file);
-    // Tells the caller that the directory being listed could not be read.
-    template <class Writer>
-    void Report(Writer& writer, int error, const TSearchRec& rec);
-    template <class Writer>
-    void ReportEntry(Writer& writer, const TSearchRec& rec, int error);
+    // Reads one entry into rec (the root's first when first) and tells it;
+    // false when there was none to read.
+    bool Step(bool first, TSearchRec& rec);
+    void TellEntry(TSearchRec& rec);
+    EntryDetails DetailsOf(const TSearchRec& rec, bool file);
+    // The directory being listed could not be read, or was not entered:
+    // found is what FindFirst or FindNext gave for it.
+    void ReportDirectory(int found, const TSearchRec& rec);
+    // Something of the entry rec holds could not be read: its details, a
+    // link's target.
+    void ReportEntry(const TSearchRec& rec, int error);
+    void Report(const Problem& problem);
     AnsiString DisplayPath(std::size_t length) const;
 
+    ListingForm& form_;
     std::FILE* stream_;
     WindowOps& windowOps_;
-    XmlWriter xml_;
-    TextWriter text_;
-    JsonWriter json_;
-    HtmlWriter html_;
     const SysPath& root_;
     const NameEncoding encoding_;
     const WalkOptions& options_;

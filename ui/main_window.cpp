@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "Wait.h"
+#include "radio_forms.h"
 #include "run_window_ops.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
@@ -94,12 +95,13 @@ void TMainForm::Button3Click(TObject*) {
     RunWindowOps windowOps(*WaitForm, *Button3, *Button4);
     const std::wstring output = Edit2->WideText();
     try {
-        CreateList(SysPath(Edit1->WideText()), SysPath(output), RadioGroup1->ItemIndex(), CheckBox1->Checked(),
-                   windowOps);
+        CreateList(SysPath(Edit1->WideText()), SysPath(output), FormOfRadioIndex(RadioGroup1->ItemIndex()),
+                   CheckBox1->Checked(), windowOps);
     } catch (const ListingError& error) {
-        const wchar_t* what = error.failed() == ListingError::Failed::kCreate ? L"Не удалось создать файл списка"
-                                                                              : L"Не удалось записать файл списка";
-        throw Exception(std::wstring(what) + L" \"" + output + L"\": " + SystemMessage(error.error().systemCode));
+        const Problem& problem = error.problem();
+        const wchar_t* what = problem.kind == ProblemKind::kOutputNotCreated ? L"Не удалось создать файл списка"
+                                                                             : L"Не удалось записать файл списка";
+        throw Exception(std::wstring(what) + L" \"" + output + L"\": " + SystemMessage(problem.error.systemCode));
     }
 }
 

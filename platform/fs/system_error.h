@@ -19,3 +19,14 @@ OsError LastOsError();
 
 // The error of a file that cannot be made because a directory has its name.
 OsError IsADirectoryError();
+
+// An error the system gave as its own code (a directory that cannot be
+// read): on POSIX that is errno's value as well; on Windows the C
+// library's is not known, and errnoValue stays 0.
+OsError SystemCodeError(int code);
+
+// A write that failed without the C library saying why: EIO, and as the
+// system's code its own word for a write that failed (ERROR_WRITE_FAULT on
+// Windows, where an errno value read as the system's code would name
+// another error).
+OsError UnknownWriteError();

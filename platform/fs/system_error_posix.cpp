@@ -11,3 +11,7 @@ std::string SystemErrorTextUtf8(int error) { return std::strerror(error); }
 OsError LastOsError() { return {errno, errno}; }
 
 OsError IsADirectoryError() { return {EISDIR, EISDIR}; }
+
+OsError SystemCodeError(int code) { return {code, code}; }
+
+OsError UnknownWriteError() { return {EIO, EIO}; }

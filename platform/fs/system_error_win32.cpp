@@ -20,3 +20,7 @@ OsError LastOsError() { return {errno, static_cast<int>(_doserrno)}; }
 
 // ERROR_DIRECTORY_NOT_SUPPORTED, which MinGW's headers lack.
 OsError IsADirectoryError() { return {EISDIR, 336}; }
+
+OsError SystemCodeError(int code) { return {0, code}; }
+
+OsError UnknownWriteError() { return {EIO, ERROR_WRITE_FAULT}; }

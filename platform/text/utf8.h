@@ -67,3 +67,24 @@ bool AppendUtf8Escaping(std::string& out, const std::string& text, Keep keep, Es
     }
     return valid;
 }
+
+// Replaces, in place, each character of the UTF-8 text that replace(c)
+// names by the one byte `with`. Bytes that are not part of a valid sequence
+// stay as they are, and so do WTF-8's surrogates.
+template <class Replace>
+void ReplaceUtf8Characters(std::string& text, Replace replace, char with) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t out = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = bytes[at];
+        std::size_t length = bytes[at] < 0x80 ? 1 : DecodeUtf8(bytes + at, text.size() - at, &c, Surrogates::kAccepted);
+        if (length != 0 && replace(c)) {
+            text[out++] = with;
+            at += length;
+            continue;
+        }
+        if (length == 0) length = 1;
+        for (; length > 0; --length) text[out++] = text[at++];
+    }
+    text.resize(out);
+}

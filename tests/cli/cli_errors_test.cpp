@@ -2,6 +2,7 @@
 #include "cli_test_support.h"
 
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -197,6 +198,43 @@ TEST_F(CliErrors, HelpAndVersionGoToStandardOutputWithExitStatus0) {
         }
         EXPECT_EQ(ReadFile(scratch.Path("out.txt")), kKept);
     }
+}
+
+// --format takes exactly the table's forms, and --help names exactly them,
+// each with its own line, in the table's order.
+TEST_F(CliErrors, FormatAndHelpNameExactlyTheTablesForms) {
+    std::string names;
+    std::vector<std::string> formLines;
+    for (const ListingFormat& format : ListingFormats()) {
+        names += (names.empty() ? "" : "|") + std::string(format.name);
+        formLines.push_back(format.name);
+        const CliResult result = RunCli({"--format", format.name, Arg(tree.Dir()), Arg(scratch.Path("listing"))});
+        EXPECT_EQ(result.exitCode, 0) << format.name << ": " << result.err;
+    }
+    const CliResult refused = RunCli({"--format", "xmltext", Arg(tree.Dir()), Arg(scratch.Path("listing"))});
+    EXPECT_EQ(refused.exitCode, 2);
+    for (const ListingFormat& format : ListingFormats())
+        EXPECT_NE(refused.err.find(format.name), std::string::npos) << format.name << " in " << refused.err;
+
+    const CliResult help = RunCli({"--help"});
+    std::istringstream lines(help.out);
+    std::string line;
+    std::vector<std::string> listed;
+    bool inFormat = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("  --", 0) == 0) {
+            inFormat = line.rfind("  --format ", 0) == 0;
+            if (inFormat) {
+                EXPECT_EQ(line, "  --format " + names);
+            }
+        } else if (inFormat && line.find("form of the listing") == std::string::npos) {
+            // "                         NAME  what it is"
+            const std::size_t start = line.find_first_not_of(' ');
+            listed.push_back(line.substr(start, line.find(' ', start) - start));
+        }
+    }
+    EXPECT_EQ(listed, formLines) << help.out;
 }
 
 }  // namespace

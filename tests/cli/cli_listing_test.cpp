@@ -13,7 +13,7 @@ TempTree MixedTree() {
 
 struct OptionCase {
     std::vector<std::string> options;
-    ListingFormat form;
+    const ListingFormat* form;
     bool dirsOnly;
     std::vector<std::string> masks;
 };

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -169,10 +170,10 @@ TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
         {{SIGINT, SIGTERM}, 130},
     };
     for (const SignalCase& c : cases) {
-        for (const ListingFormat form : {kXmlFormat, kTextFormat}) {
+        for (const ListingFormat* form : {kXmlFormat, kTextFormat}) {
             const std::string err = scratch.Path("stopped.stderr").native();
             const HeldLister lister =
-                StartHeld({"--format", form == kXmlFormat ? "xml" : "text", Arg(tree.Root()), "-"}, err, nullptr);
+                StartHeld({"--format", form->name, Arg(tree.Root()), "-"}, err, nullptr);
             ASSERT_GE(lister.pid, 0);
             // Output shows the walk has begun (and the handler is in place);
             // the unread pipe then holds the child until the signals have
@@ -191,7 +192,7 @@ TEST_F(CliPosix, StopSignalsCloseTheListingAndSayWhichStoppedIt) {
             const int status = Wait(lister.pid);
 
             const std::string shown = "signals " + std::to_string(c.signals.size()) + " first " +
-                                      std::to_string(c.signals[0]) + " form " + std::to_string(form);
+                                      std::to_string(c.signals[0]) + " form " + form->name;
             EXPECT_EQ(status, c.exitCode) << shown;
             EXPECT_NE(OnlyLine(ReadFile(err)).find("stopped"), std::string::npos) << ReadFile(err);
             const int files = FileLines(listing);
@@ -399,6 +400,29 @@ TEST_F(CliPosix, ShowsProgressOnATerminalAndClearsItAtTheEnd) {
         EXPECT_LT(redraw.size(), size.ws_col + std::string("\x1b[K").size()) << redraw;
     EXPECT_GE(shown.size(), 4u);
     EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K") << "progress line not cleared";
+}
+
+// The manual page and the read-me name the forms --format takes as the
+// table of forms has them, in its order.
+TEST(CliDocuments, NameExactlyTheTablesForms) {
+    std::string manualForms;
+    std::string readmeForms;
+    for (const ListingFormat& format : ListingFormats()) {
+        manualForms += (manualForms.empty() ? "" : "|") + std::string("\\fI") + format.name + "\\fR";
+        readmeForms += (readmeForms.empty() ? "" : "|") + std::string(format.name);
+    }
+    const std::pair<const char*, std::string> documents[] = {
+        {TEMBREL_MANUAL, ".BR \\-\\-format \" \" " + manualForms},
+        {TEMBREL_README, "tembrel-list [--format " + readmeForms + "]"},
+    };
+    for (const auto& [path, expected] : documents) {
+        std::ifstream document(path);
+        ASSERT_TRUE(document) << path;
+        std::string line;
+        bool found = false;
+        while (!found && std::getline(document, line)) found = line.find(expected) != std::string::npos;
+        EXPECT_TRUE(found) << path << " lacks: " << expected;
+    }
 }
 
 }  // namespace

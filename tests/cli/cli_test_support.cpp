@@ -22,7 +22,7 @@ CliResult CliTest::RunCli(const std::vector<std::string>& args, const SysPath& s
     return result;
 }
 
-std::string CliTest::EngineListing(const SysPath& directory, ListingFormat form, bool dirsOnly,
+std::string CliTest::EngineListing(const SysPath& directory, const ListingFormat* form, bool dirsOnly,
                                    const std::vector<std::string>& masks) {
     TStringList list;
     for (const std::string& mask : masks) list.Add(mask);

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the real tembrel-list program and, for comparison, the listing engine
 // itself on the same trees.
-#include "engine/listing.h"
+#include "tests/support/listing_formats.h"
 #include "tests/support/default_masks.h"
 #include "tests/support/temp_tree.h"
 
@@ -27,7 +27,7 @@ protected:
     CliResult RunCli(const std::vector<std::string>& args, const SysPath& stdoutPath = SysPath());
 
     // What the engine itself writes for directory with these inputs and masks.
-    std::string EngineListing(const SysPath& directory, ListingFormat form, bool dirsOnly,
+    std::string EngineListing(const SysPath& directory, const ListingFormat* form, bool dirsOnly,
                               const std::vector<std::string>& masks);
 
     // Where the tests keep their outputs, outside the listed trees.

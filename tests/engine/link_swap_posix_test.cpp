@@ -38,7 +38,7 @@ protected:
     // Lists the tree, swapping z for a link to secret once: right before the
     // walk opens it (the walk's own thread), or before the walk hands the
     // root's subdirectories to read-ahead (so before any worker can open it).
-    std::string ListSwapping(SwapAt at, int workers, bool followLinks, ListingFormat form) {
+    std::string ListSwapping(SwapAt at, int workers, bool followLinks, const ListingFormat* form) {
         bool swapped = false;
         const auto swap = [&] {
             if (swapped) return;
@@ -100,7 +100,7 @@ TEST_F(SwappedDirectory, IsNeverEnteredThroughALinkWithoutFollowLinks) {
         EXPECT_EQ(ops.unreadable.size(), 1u) << where;
         if (ops.unreadable.size() == 1) {
             EXPECT_EQ(ops.unreadable[0].path.str(), tree.Shown("z").str()) << where;
-            EXPECT_EQ(ops.unreadable[0].error, ENOTDIR) << where;
+            EXPECT_EQ(ops.unreadable[0].error.systemCode, ENOTDIR) << where;
         }
 
         const std::string xml = ListSwapping(c.at, c.workers, false, kXmlFormat);

@@ -1,6 +1,6 @@
 #pragma once
 // Runs listings of real trees into a scratch directory and reads them back.
-#include "engine/listing.h"
+#include "tests/support/listing_formats.h"
 #include "tests/support/recording_ops.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/default_masks.h"
@@ -28,7 +28,7 @@ protected:
 
     // The listing of root in the given form, written to a file outside the
     // tree; outcome tells how the run ended.
-    std::string List(const SysPath& root, ListingFormat form, bool dirsOnly = false) {
+    std::string List(const SysPath& root, const ListingFormat* form, bool dirsOnly = false) {
         const SysPath output = scratch.Path("listing.out");
         outcome = CreateList(root, output, form, dirsOnly, ops);
         return ReadFile(output);

@@ -1,28 +1,34 @@
 // Whole listings of small real trees, byte for byte, in both forms.
 #include "listing_test_support.h"
-#include "engine/listing_writer.h"
-#include "platform/fs/output_file.h"
+#include "engine/listing_line.h"
 
 namespace {
 
 TEST(SafeName, ReplacesEveryAmpersandAndNothingElse) {
-    EXPECT_EQ(SafeName("a&&b&c.txt").str(), "a__b_c.txt");
-    EXPECT_EQ(SafeName("100% <\"x\">").str(), "100% <\"x\">");
+    const std::pair<std::string, std::string> cases[] = {{"a&&b&c.txt", "a__b_c.txt"},
+                                                         {"100% <\"x\">", "100% <\"x\">"}};
+    for (const auto& [name, safe] : cases) {
+        std::string written = name;
+        SafeName(written);
+        EXPECT_EQ(written, safe) << name;
+    }
 }
 
 using Listings = ListingTest;
 
-// Indentation is written in blocks: counts on either side of a block's size
-// give exactly that many spaces.
-TEST_F(Listings, WriteIndentWritesExactlyNSpaces) {
-    for (const int n : {0, 1, 2, 255, 256, 257, 600}) {
-        const SysPath path = scratch.Path("indent.txt");
-        OutputFile file(path);
-        ASSERT_NE(file.stream(), nullptr);
-        WriteIndent(file.stream(), n);
-        ASSERT_TRUE(file.Close());
-        EXPECT_EQ(ReadFile(path), std::string(static_cast<std::size_t>(n), ' ')) << n;
-    }
+// Each level is indented two spaces more than its parent, its closing line
+// as its opening one, back to the root's entries.
+TEST_F(Listings, TextFormIndentsEachLevelByTwo) {
+    TempTree tree = MakeTree({"a/b/c/d/e.txt", "z.txt"});
+    const std::string label = tree.Label().str();
+    const char* const names[] = {"a", "b", "c", "d"};
+    std::string chain;
+    for (int level = 0; level < 4; ++level) chain += TextDir(2 + 2 * level, names[level]);
+    chain += TextFile(10, "e.txt");
+    for (int level = 3; level >= 0; --level) chain += TextDirEnd(2 + 2 * level, names[level]);
+    const std::string z = TextFile(2, "z.txt");
+    const bool aFirst = FirstInEnumerationOrder(tree.Root(), "a", "z.txt") == "a";
+    EXPECT_EQ(List(tree.Root(), kTextFormat), TextHead(label) + (aFirst ? chain + z : z + chain) + TextTail(label));
 }
 
 TEST_F(Listings, EmptyRootGivesOnlyTheFramingLines) {

@@ -110,8 +110,8 @@ TEST_F(PosixLinks, LinkBackUpTheTreeIsListedEmptyAndReported) {
     EXPECT_EQ(outcome, ListingOutcome::kIncomplete);
 
     std::map<std::string, std::string> reported;  // link -> where it leads
-    for (const UnreadableDirectory& loop : ops.unreadable) {
-        EXPECT_EQ(loop.error, kFindLoop) << loop.path.str();
+    for (const Problem& loop : ops.unreadable) {
+        EXPECT_EQ(loop.kind, ProblemKind::kLoop) << loop.path.str();
         reported[loop.path.str()] = loop.loopTarget.str();
     }
     const std::string label = tree.Label().str();

@@ -118,8 +118,8 @@ TEST_F(WindowsLinks, LinkBackUpTheTreeIsListedEmptyAndReported) {
     EXPECT_EQ(outcome, ListingOutcome::kIncomplete);
 
     std::map<std::string, std::string> reported;
-    for (const UnreadableDirectory& loop : ops.unreadable) {
-        EXPECT_EQ(loop.error, kFindLoop) << loop.path.str();
+    for (const Problem& loop : ops.unreadable) {
+        EXPECT_EQ(loop.kind, ProblemKind::kLoop) << loop.path.str();
         reported[loop.path.str()] = loop.loopTarget.str();
     }
     const std::string label = ListingText(hostTree).str();

@@ -42,7 +42,7 @@ TempTree MakeBroadTree() {
 
 class ReadAheadListing : public ListingTest {
 protected:
-    std::string ListWith(int workers, ListingFormat form) {
+    std::string ListWith(int workers, const ListingFormat* form) {
         const SysPath output = scratch.Path("listing.out");
         outcome = CreateList(tree.Root(), output, form, false, ops, NameEncoding::kAnsi, WithWorkers(workers));
         return ReadFile(output);
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(ReadAheadListing, WholeTreeIsTheSameByteForByte) {
-    for (const ListingFormat form : {kXmlFormat, kTextFormat}) {
+    for (const ListingFormat* form : {kXmlFormat, kTextFormat}) {
         const std::string alone = ListWith(0, form);
         ASSERT_EQ(CheckListingShape(alone, form), "");
         ASSERT_EQ(outcome, ListingOutcome::kDone);

@@ -116,8 +116,8 @@ TEST_F(PosixRun, FewDescriptorsLeftStillListTheWholeTreeWithReadAhead) {
             const ListingOutcome limited =
                 CreateList(tree.Root(), output, kXmlFormat, false, quiet, NameEncoding::kAnsi, WithWorkers(7));
             // What went wrong, for the log of a failure.
-            for (const UnreadableDirectory& unreadable : quiet.unreadable)
-                std::fprintf(stderr, "unreadable: %s: %d\n", unreadable.path.c_str(), unreadable.error);
+            for (const Problem& unreadable : quiet.unreadable)
+                std::fprintf(stderr, "unreadable: %s: %d\n", unreadable.path.c_str(), unreadable.error.systemCode);
             _exit(limited == ListingOutcome::kDone && quiet.unreadable.empty() ? 0 : 1);
         }
         int status = 0;
@@ -156,7 +156,7 @@ TEST_F(PosixRun, LinksBackUpTheTreeAreReportedTheSameWithReadAhead) {
     std::filesystem::create_directory_symlink("..", tree.Path("a/up"));
     std::filesystem::create_directory_symlink(tree.Dir(), tree.Path("a/sub/top"));
     const std::string alone = List(tree.Root(), kXmlFormat);
-    const std::vector<UnreadableDirectory> reported = ops.unreadable;
+    const std::vector<Problem> reported = ops.unreadable;
     ASSERT_EQ(reported.size(), 2u);
     for (const int workers : {1, 3, 7}) {
         ops.unreadable.clear();

@@ -1,6 +1,7 @@
 // The run around the walk: what it refuses, the window operations it calls,
 // and how it reports a listing it could not write.
 #include "listing_test_support.h"
+#include "ui/radio_forms.h"
 #include "platform/fs/listing_names.h"
 
 #include <filesystem>
@@ -34,10 +35,15 @@ TEST_F(ListingRun, RefusedInputsWriteNothingAndCallNoWindowOperation) {
     EXPECT_TRUE(StopRequested);
 }
 
+// The window's radio choices: 0 XML, 1 text, any other index no form.
 TEST_F(ListingRun, FormIndexOtherThanXmlOrTextOpensAndClosesTheWindowsOnly) {
+    EXPECT_EQ(FormOfRadioIndex(0), kXmlFormat);
+    EXPECT_EQ(FormOfRadioIndex(1), kTextFormat);
     TempTree tree = MakeTree({"a.txt"});
     const SysPath output = scratch.Path("out.txt");
-    for (int form : {-1, 2, 7}) {
+    for (int index : {-1, 2, 7}) {
+        const ListingFormat* form = FormOfRadioIndex(index);
+        EXPECT_EQ(form, nullptr) << index;
         ops.calls.clear();
         CreateList(tree.Root(), output, form, false, ops);
         EXPECT_EQ(ops.calls, kFullRun);

@@ -12,7 +12,7 @@ protected:
 
 // A stopped listing is the full listing up to the stop, then only the lines
 // that close what was open.
-void ExpectFullListingCutShort(const std::string& stopped, const std::string& full, ListingFormat form) {
+void ExpectFullListingCutShort(const std::string& stopped, const std::string& full, const ListingFormat* form) {
     const std::vector<std::string> s = ListingLines(stopped);
     const std::vector<std::string> f = ListingLines(full);
     std::size_t common = 0;
@@ -23,7 +23,7 @@ void ExpectFullListingCutShort(const std::string& stopped, const std::string& fu
 }
 
 TEST_F(Stop, AfterKEntriesGivesACompleteStructureAndTheNextRunListsInFull) {
-    for (ListingFormat form : {kXmlFormat, kTextFormat}) {
+    for (const ListingFormat* form : {kXmlFormat, kTextFormat}) {
         ops.onPump = nullptr;
         const std::string full = List(tree.Root(), form);
         ASSERT_EQ(CheckListingShape(full, form), "");

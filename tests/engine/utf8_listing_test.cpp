@@ -9,7 +9,7 @@ namespace {
 
 class Utf8Listing : public ListingTest {
 protected:
-    std::string ListUtf8(const SysPath& root, ListingFormat form) {
+    std::string ListUtf8(const SysPath& root, const ListingFormat* form) {
         const SysPath output = scratch.Path("listing.out");
         outcome = CreateList(root, output, form, false, ops, NameEncoding::kUtf8);
         return ReadFile(output);

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-std::string CliListing(const SysPath& directory, const SysPath& output, ListingFormat format, bool dirsOnly,
+std::string CliListing(const SysPath& directory, const SysPath& output, const ListingFormat* format, bool dirsOnly,
                        const std::vector<std::wstring>& moreOptions) {
     std::vector<std::wstring> arguments = {L"--format", format == kXmlFormat ? L"xml" : L"text"};
     if (dirsOnly) arguments.push_back(L"--dirs-only");

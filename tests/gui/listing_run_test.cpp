@@ -26,7 +26,7 @@ void ExpectIdleAfterRun(TembrelApp& app) {
 
 struct RunCase {
     const char* name;
-    ListingFormat format;
+    const ListingFormat* format;
     bool dirsOnly;
     bool editMasks;  // "-" on TMP and "+" with log before the run
 };

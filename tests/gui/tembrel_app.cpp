@@ -76,7 +76,7 @@ HWND TembrelApp::FormButton(const wchar_t* text) const {
     return button;
 }
 
-void TembrelApp::PrepareRun(const SysPath& directory, const SysPath& output, ListingFormat format, bool dirsOnly) {
+void TembrelApp::PrepareRun(const SysPath& directory, const SysPath& output, const ListingFormat* format, bool dirsOnly) {
     SetText(Control("Edit1"), directory.native());
     SetText(Control("Edit2"), output.native());
     HWND form = FormButton(format == kXmlFormat ? L"XML" : L"Текст");

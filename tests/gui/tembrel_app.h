@@ -2,7 +2,7 @@
 // The window program started for one test: its process, its two windows and
 // its controls, found by class and place as laid out.
 #include "child_process.h"
-#include "engine/listing.h"
+#include "tests/support/listing_formats.h"
 #include "platform/fs/sys_path.h"
 
 #include <windows.h>
@@ -27,7 +27,7 @@ public:
 
     // Fills in a run as a person would: the two paths, the form (0 XML,
     // 1 text) and the directories-only box.
-    void PrepareRun(const SysPath& directory, const SysPath& output, ListingFormat format, bool dirsOnly);
+    void PrepareRun(const SysPath& directory, const SysPath& output, const ListingFormat* format, bool dirsOnly);
     // Clicks the create button and returns when the run has ended.
     void RunAndWait();
 

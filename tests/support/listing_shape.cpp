@@ -79,7 +79,7 @@ std::vector<std::string> ListingLines(const std::string& listing) {
     }
 }
 
-std::string CheckListingShape(const std::string& listing, ListingFormat format) {
+std::string CheckListingShape(const std::string& listing, const ListingFormat* format) {
     if (listing.find('\n') != std::string::npos && listing.find("\r\n") == std::string::npos) return "no CR LF";
     if (listing.size() >= 2 && listing.compare(listing.size() - 2, 2, "\r\n") == 0) return "ends with a line feed";
     const std::vector<std::string> lines = ListingLines(listing);

@@ -16,10 +16,10 @@ public:
         ++pumps;
         if (onPump) onPump(directory);
     }
-    void DirectoryUnreadable(const UnreadableDirectory& directory) override { unreadable.push_back(directory); }
+    void ProblemFound(const Problem& problem) override { unreadable.push_back(problem); }
 
     std::vector<std::string> calls;
     int pumps = 0;
     std::function<void(const AnsiString&)> onPump;
-    std::vector<UnreadableDirectory> unreadable;
+    std::vector<Problem> unreadable;
 };

@@ -1,0 +1,161 @@
+// The JSON form of a listing (the command line's --format json), written as
+// the walk goes: always UTF-8, one entry a line, lines ending in LF.
+//
+//   {"directory": "C:\\Work", "contents": [
+//   {"type": "directory", "name": "src", "modified": "2026-12-15T11:10:59Z", "contents": [
+//   {"type": "file", "name": "main.cpp", "size": 1234, "modified": "2026-12-15T11:10:59Z"}
+//   ]},
+//   {"type": "file", "name": "caf\ufffd.txt", "name_bytes": "Y2Fm6S50eHQ="},
+//   {"type": "link", "name": "latest", "target": "src/main.cpp", "size": 12},
+//   {"type": "directory", "name": "deep", "entered": false, "reason": "max-depth", "contents": []}
+//   ],
+//   "report": {"directories": 2, "files": 3, "bytes": 1246, "complete": true}}
+//
+// "size" and "bytes" come with sizes asked for, "modified" with times. A name
+// that is not valid UTF-8 has each byte that is not part of a sequence as
+// U+FFFD, and its bytes in "name_bytes" (base64), so no name is lost. Every
+// character JSON does not allow raw is escaped. A symbolic link not followed
+// is a "link" with its "target" written as names are ("target_bytes" where
+// not UTF-8; no "target" when it could not be read), its size its own; the
+// report counts it among the files. A directory listed but not entered has
+// "entered": false and the "reason": "max-depth", "other-device", "loop",
+// "too-deep" or "unreadable". A stop or directories that could not be read
+// make the report say "complete": false (a stop also "stopped": true); the
+// document is whole either way.
+#include "listing_form.h"
+#include "listing_buffer.h"
+#include "platform/text/utf8.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace {
+
+// Appends the text as a JSON string's content: valid UTF-8 kept, anything
+// else U+FFFD; quotes, backslashes and every control character escaped.
+// True when the text was valid UTF-8.
+bool AppendJsonString(std::string& out, const std::string& text) {
+    const auto keep = [](char32_t c) { return c >= 0x20 && c != '"' && c != '\\' && !(c >= 0x7F && c < 0xA0); };
+    const auto escape = [](std::string& to, char32_t c) {
+        static const char kHex[] = "0123456789abcdef";
+        if (c == '"' || c == '\\') {
+            to += '\\';
+            to += static_cast<char>(c);
+        } else if (c == 0xFFFD) {
+            to += "\\ufffd";  // a byte that is not UTF-8
+        } else {
+            to += "\\u00";
+            to += kHex[(c >> 4) & 0xF];
+            to += kHex[c & 0xF];
+        }
+    };
+    return AppendUtf8Escaping(out, text, keep, escape);
+}
+
+unsigned Byte(const std::string& bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
+
+void AppendBase64(std::string& out, const std::string& bytes) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::size_t at = 0;
+    for (; at + 3 <= bytes.size(); at += 3) {
+        const unsigned value = Byte(bytes, at) << 16 | Byte(bytes, at + 1) << 8 | Byte(bytes, at + 2);
+        for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[(value >> shift) & 0x3F];
+    }
+    if (at < bytes.size()) {
+        unsigned value = Byte(bytes, at) << 16;
+        if (at + 1 < bytes.size()) value |= Byte(bytes, at + 1) << 8;
+        out += kAlphabet[(value >> 18) & 0x3F];
+        out += kAlphabet[(value >> 12) & 0x3F];
+        out += at + 1 < bytes.size() ? kAlphabet[(value >> 6) & 0x3F] : '=';
+        out += '=';
+    }
+}
+
+class JsonForm : public ListingForm {
+public:
+    explicit JsonForm(ListingBuffer& out) : out_(out) {}
+
+    void Begin(const ListingRoot& root) override {
+        line_ = "{\"directory\": \"";
+        AppendJsonString(line_, root.name.str());
+        line_ += "\", \"contents\": [";
+        out_.Write(line_);
+        first_ = true;
+    }
+
+    void EnterDirectory(const AnsiString& name, const EntryDetails& details) override {
+        BeginElement();
+        Entry("directory", name, details);
+        if (details.notEntered) {
+            line_ += ", \"entered\": false, \"reason\": \"";
+            line_ += details.notEntered;
+            line_ += '"';
+        }
+        line_ += ", \"contents\": [";
+        out_.Write(line_);
+        first_ = true;
+    }
+
+    void File(const AnsiString& name, const EntryDetails& details) override {
+        BeginElement();
+        Entry(details.link ? "link" : "file", name, details);
+        line_ += '}';
+        out_.Write(line_);
+    }
+
+    void LeaveDirectory(const AnsiString&) override {
+        out_.Write(first_ ? "]}" : "\n]}");
+        first_ = false;
+    }
+
+    void End(const ListingReport& report) override {
+        line_ = first_ ? "],\n" : "\n],\n";
+        line_ += "\"report\": {\"directories\": " + std::to_string(report.directories) +
+                 ", \"files\": " + std::to_string(report.files);
+        if (report.sizes) line_ += ", \"bytes\": " + std::to_string(report.bytes);
+        line_ += report.Complete() ? ", \"complete\": true" : ", \"complete\": false";
+        if (report.stopped) line_ += ", \"stopped\": true";
+        line_ += "}}\n";
+        out_.Write(line_);
+    }
+
+private:
+    void BeginElement() {
+        out_.Write(first_ ? "\n" : ",\n");
+        first_ = false;
+    }
+
+    void Entry(const char* type, const AnsiString& name, const EntryDetails& details) {
+        line_ = "{\"type\": \"";
+        line_ += type;
+        line_ += '"';
+        AppendBytesField("name", name.str());
+        if (details.target) AppendBytesField("target", *details.target);
+        if (details.size) line_ += ", \"size\": " + std::to_string(details.bytes);
+        if (details.time) line_ += ", \"modified\": \"" + UtcTime(details.modified) + "\"";
+    }
+
+    // Appends `"key": "text"` (with `, ` before it) and, where the text is not
+    // valid UTF-8, its bytes as `"key_bytes"` in base64.
+    void AppendBytesField(const char* key, const std::string& text) {
+        line_ += ", \"";
+        line_ += key;
+        line_ += "\": \"";
+        if (!AppendJsonString(line_, text)) {
+            line_ += "\", \"";
+            line_ += key;
+            line_ += "_bytes\": \"";
+            AppendBase64(line_, text);
+        }
+        line_ += '"';
+    }
+
+    ListingBuffer& out_;
+    bool first_ = true;  // nothing yet in the array being written
+    std::string line_;
+};
+
+}  // namespace
+
+// Always UTF-8: the encoding asked for is the table's to settle.
+std::unique_ptr<ListingForm> MakeJsonForm(ListingBuffer& out, NameEncoding) { return std::make_unique<JsonForm>(out); }

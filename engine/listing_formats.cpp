@@ -1,0 +1,27 @@
+#include "listing_formats.h"
+
+// How each form is made: in the form's own file.
+std::unique_ptr<ListingForm> MakeXmlForm(ListingBuffer& out, NameEncoding encoding);
+std::unique_ptr<ListingForm> MakeTextForm(ListingBuffer& out, NameEncoding encoding);
+std::unique_ptr<ListingForm> MakeJsonForm(ListingBuffer& out, NameEncoding encoding);
+std::unique_ptr<ListingForm> MakeHtmlForm(ListingBuffer& out, NameEncoding encoding);
+
+const std::vector<ListingFormat>& ListingFormats() {
+    static const std::vector<ListingFormat> formats = {
+        {"xml", false, false, "XML, as the window program writes it", MakeXmlForm},
+        {"text", false, false, "the window program's indented text tree", MakeTextForm},
+        {"json", true, true, "UTF-8 always; one entry a line, then a report", MakeJsonForm},
+        {"html", true, true, "a UTF-8 page to browse: fold, unfold, search", MakeHtmlForm},
+    };
+    return formats;
+}
+
+const ListingFormat* FindListingFormat(const std::string& name) {
+    for (const ListingFormat& format : ListingFormats())
+        if (name == format.name) return &format;
+    return nullptr;
+}
+
+NameEncoding ListingEncoding(const ListingFormat& format, NameEncoding asked) {
+    return format.alwaysUtf8 ? NameEncoding::kUtf8 : asked;
+}

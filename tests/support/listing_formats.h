@@ -1,0 +1,8 @@
+#pragma once
+// The rows of the table of forms the tests name.
+#include "engine/listing.h"
+
+inline const ListingFormat* const kXmlFormat = FindListingFormat("xml");
+inline const ListingFormat* const kTextFormat = FindListingFormat("text");
+inline const ListingFormat* const kJsonFormat = FindListingFormat("json");
+inline const ListingFormat* const kHtmlFormat = FindListingFormat("html");
