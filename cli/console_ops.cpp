@@ -4,7 +4,7 @@
 #include "interrupt.h"
 #include "list_command.h"
 #include "engine/listing.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 #include "platform/fs/listing_names.h"
 #include "platform/fs/system_error.h"
 

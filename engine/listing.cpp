@@ -2,7 +2,7 @@
 
 #include "listing_file.h"
 #include "walk.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 #include "platform/fs/listing_names.h"
 
 #include <cstdint>

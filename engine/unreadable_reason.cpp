@@ -1,6 +1,6 @@
 #include "unreadable_reason.h"
 
-#include "platform/fs/find.h"
+#include "walk/find.h"
 #include "platform/fs/system_error.h"
 
 std::string UnreadableReason(const UnreadableDirectory& unreadable) {

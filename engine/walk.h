@@ -7,7 +7,7 @@
 #include "json_writer.h"
 #include "listing_writer.h"
 #include "window_ops.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
 #include <cstdio>
 #include <vector>

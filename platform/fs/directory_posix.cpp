@@ -10,7 +10,7 @@
 // O_NOFOLLOW: a directory swapped for a link after its parent was read fails
 // to open ("Not a directory") instead of leading elsewhere.
 #include "platform/fs/directory_source.h"
-#include "platform/fs/find.h"
+#include "platform/fs/entry_attributes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,7 +133,7 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
     thread_local std::vector<char> buffer(kReadBufferBytes);
     while (batch.names.size() + batch.targets.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {
         const ssize_t got = getdents64(directory.fd, buffer.data(), buffer.size());
-        if (got == 0) return kFindNoMore;
+        if (got == 0) return kEntriesEnd;
         if (got < 0) return errno;
         for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
             const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);

@@ -41,8 +41,8 @@
 // The walk's methods, by job: walk_stack.cpp (the stack and identities),
 // walk_handles.cpp (open handles), walk_read_ahead.cpp (what is read ahead),
 // walk_options.cpp (names left out, devices, order).
-#include "platform/fs/directory_record.h"
-#include "platform/fs/find.h"
+#include "walk/directory_record.h"
+#include "walk/find.h"
 #include "platform/text/glob.h"
 
 #include <atomic>

@@ -1,5 +1,5 @@
 // What the walk has read ahead, and in what order.
-#include "platform/fs/walk_state.h"
+#include "walk/walk_state.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,8 +1,8 @@
 // The enumeration API over the walk's state (walk_state.h, which tells the
 // model): search records, first and next entries.
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
-#include "platform/fs/walk_state.h"
+#include "walk/walk_state.h"
 
 #include <memory>
 #include <utility>

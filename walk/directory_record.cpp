@@ -1,6 +1,6 @@
-#include "platform/fs/directory_record.h"
+#include "walk/directory_record.h"
 
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
 #include <new>
 

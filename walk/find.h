@@ -6,6 +6,7 @@
 // source (directory_source.h, with a POSIX and a Win32 twin). A subdirectory
 // is opened from its parent's enumeration by the name the system gave, never
 // by the 8-bit name the listing shows.
+#include "platform/fs/entry_attributes.h"
 #include "platform/fs/sys_path.h"
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
@@ -17,21 +18,10 @@
 #include <string>
 #include <vector>
 
-// Attribute bits of an entry, with the values the Windows API gives them.
-enum : int {
-    faReadOnly = 0x01,
-    faHidden = 0x02,
-    faSysFile = 0x04,
-    faVolumeID = 0x08,
-    faDirectory = 0x10,
-    faArchive = 0x20,
-    faAnyFile = 0x3F,
-};
-
 // What FindFirst and FindNext return besides 0 (an entry was read) and the
 // system's own error code (errno, or the Windows error), which is positive.
 enum : int {
-    kFindNoMore = -1,  // no (further) entry passes the mask
+    kFindNoMore = kEntriesEnd,  // no (further) entry passes the mask
     kFindLoop = -2,    // the directory is one already open higher up in the walk
     kFindTooDeep = -3, // the directory lies deeper than MaxDirectoryDepth()
 };

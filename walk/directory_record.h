@@ -1,7 +1,7 @@
 #pragma once
 // The walk's record of one directory (find.cpp, walk_state.h).
 #include "platform/fs/directory_source.h"
-#include "platform/fs/read_ahead.h"
+#include "walk/read_ahead.h"
 
 #include <atomic>
 #include <cstddef>

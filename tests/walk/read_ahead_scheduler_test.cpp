@@ -1,6 +1,6 @@
 // The read-ahead scheduler on its own, with fake reads that can be held,
 // fail, or be taken back before they start.
-#include "platform/fs/read_ahead.h"
+#include "walk/read_ahead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The walk's open handles: a descriptor (or search handle) a directory,
 // given up and taken anew when the process runs short.
-#include "platform/fs/walk_state.h"
+#include "walk/walk_state.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // What the walk's options change: names left out, devices not entered, the
 // order of entries.
-#include "platform/fs/walk_state.h"
+#include "walk/walk_state.h"
 
 #include <algorithm>
 #include <string_view>

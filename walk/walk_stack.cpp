@@ -1,5 +1,5 @@
 // The walk's stack of open directories and their identities.
-#include "platform/fs/walk_state.h"
+#include "walk/walk_state.h"
 
 #include <cassert>
 
