@@ -1,27 +1,17 @@
 #include "walk/directory_record.h"
 
-#include "walk/find.h"
-
-#include <new>
+#include "platform/fs/entry_attributes.h"
 
 namespace enumeration {
 
-void DirectoryRecord::Run() noexcept {
-    try {
-        openError = OpenDirectory(address, *readOptions, directory, identity, identified);
-        if (openError != 0) {
-            leftToWalk = IsOutOfHandles(openError);
-            return;
-        }
-        if (wantIdentity && !identified) identified = IdentityAtPath(address.path, identity);
-        readStatus = ReadEntries(*directory, batch, kBatchBytes);
-        bytes = batch.HeldBytes();
-        bytesAhead->fetch_add(bytes, std::memory_order_relaxed);
-    } catch (const std::bad_alloc&) {
-        // The walk reads it itself, and meets the same fate or not.
-        directory.reset();
-        leftToWalk = true;
-    }
+void DirectoryRecord::BeforeGiveUp() {
+    if (atEnd) return;
+    ReadMore(*this, std::numeric_limits<std::size_t>::max());
+    NoteBatch(*this);
+}
+
+void ReadMore(DirectoryRecord& record, std::size_t bytes) {
+    NoteReadStatus(record, ReadEntries(*record.handle.get(), record.batch, bytes));
 }
 
 void NoteBatch(DirectoryRecord& record) {

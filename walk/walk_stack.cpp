@@ -1,62 +1,64 @@
-// The walk's stack of open directories and their identities.
+// The walk's stack of the directories it is in, and their identities.
 #include "walk/walk_state.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace enumeration {
 
-void Walk::Push(DirectoryRecord& record) {
-    stack.push_back(&record);
+void Walk::Enter(DirectoryRecord& record) {
+    // The directory being listed keeps its handle; the one above it no
+    // longer needs to, unless something else pins it.
+    if (!stack_.empty()) stack_.back()->Unpin();
+    stack_.push_back(&record);
     record.onStack = true;
+    record.Pin();
+    handles_.Enter(record);
     if (kOpensByPath) {
         if (record.parent) {
-            path.resize(record.parent->pathLength);
-            path += record.name;
-            path += static_cast<SysString::value_type>(PathDelim);
+            path_.resize(record.parent->pathLength);
+            path_ += record.name;
+            path_ += static_cast<SysString::value_type>(PathDelim);
         } else {
-            path = record.name;
+            path_ = record.name;
         }
-        record.pathLength = path.size();
+        record.pathLength = path_.size();
     }
+    planner_.Entered(record);
+    SubmitAhead();
 }
 
-void Walk::Pop(DirectoryRecord& record) {
-    assert(!stack.empty() && stack.back() == &record);
-    stack.pop_back();
-    if (kOpensByPath && record.parent) path.resize(record.parent->pathLength);
-    if (identifiedLevels > stack.size()) identifiedLevels = stack.size();
-    if (record.inOpenSet) openAt.erase(record.identity);
-    if (record.inFrontier) {
-        assert(frontier.back() == &record);
-        frontier.pop_back();
-        record.inFrontier = false;
-    }
-    if (record.HasChildren()) DropChildren(record, kNone);
-    if (record.directory) --handles;
+void Walk::Leave(DirectoryRecord& record) {
+    assert(!stack_.empty() && stack_.back() == &record);
+    planner_.Leaving(record);
+    stack_.pop_back();
+    handles_.Leave();
+    record.onStack = false;
+    record.Unpin();
+    if (!stack_.empty()) stack_.back()->Pin();
+    if (kOpensByPath && record.parent) path_.resize(record.parent->pathLength);
+    loops_.SetLookedUp(std::min(loops_.LookedUp(), stack_.size()));
+    if (record.inLoopTable) loops_.Remove(record.identity);
 }
 
 void Walk::Identify(DirectoryRecord& record, const FileIdentity& id) {
     record.identity = id;
+    record.identified = true;
     record.identityLookedUp = true;
-    record.inOpenSet = openAt.emplace(id, record.depth).second;
-}
-
-// The depth of the open directory with this identity, or -1.
-int Walk::LoopTarget(const FileIdentity& id) const {
-    const auto found = openAt.find(id);
-    return found == openAt.end() ? -1 : found->second;
+    record.inLoopTable = loops_.Add(id, record.depth);
 }
 
 // Looks up the identities of the directories on the walk's path that have
 // none yet: each once while it is open.
-void Walk::IdentifyStack() {
-    for (; identifiedLevels < stack.size(); ++identifiedLevels) {
-        DirectoryRecord& level = *stack[identifiedLevels];
-        if (level.identityLookedUp) continue;
-        level.identityLookedUp = true;
+void Walk::IdentifyPath() {
+    for (std::size_t level = loops_.LookedUp(); level < stack_.size(); ++level) {
+        DirectoryRecord& record = *stack_[level];
+        if (record.identityLookedUp) continue;
+        record.identityLookedUp = true;
         FileIdentity id;
-        if (IdentityAtPath(path.substr(0, level.pathLength), id)) Identify(level, id);
+        if (IdentityAtPath(path_.substr(0, record.pathLength), id)) Identify(record, id);
     }
+    loops_.SetLookedUp(stack_.size());
 }
 
 }  // namespace enumeration
