@@ -18,7 +18,7 @@ CountedDirectory& CountedDirectory::operator=(CountedDirectory&& other) noexcept
 void CountedDirectory::Close() noexcept {
     if (!directory_) return;
     directory_.reset();
-    std::exchange(cache_, nullptr)->Uncount();
+    std::exchange(cache_, nullptr)->Decrement();
 }
 
 Reservation& Reservation::operator=(Reservation&& other) noexcept {
@@ -30,13 +30,13 @@ Reservation& Reservation::operator=(Reservation&& other) noexcept {
 }
 
 void Reservation::Release() noexcept {
-    if (cache_) std::exchange(cache_, nullptr)->Uncount();
+    if (cache_) std::exchange(cache_, nullptr)->Decrement();
 }
 
 Reservation HandleCache::Reserve() {
     Reservation reservation;
     reservation.cache_ = this;
-    Count();
+    Increment();
     return reservation;
 }
 
@@ -58,7 +58,7 @@ int HandleCache::Open(const DirectoryAddress& address, const ReadOptions& option
             out.Close();
             out.directory_ = std::move(opened);
             out.cache_ = this;
-            Count();
+            Increment();
             return 0;
         }
         if (!IsOutOfHandles(error)) return error;

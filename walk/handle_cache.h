@@ -118,8 +118,8 @@ private:
     bool GiveUpOne();
     bool FreeOne(const std::function<bool()>& freeRequests);
     // The one place the count changes.
-    void Count() { ++count_; }
-    void Uncount() noexcept { --count_; }
+    void Increment() { ++count_; }
+    void Decrement() noexcept { --count_; }
 
     std::size_t count_ = 0;  // open handles and reservations
     std::size_t limit_;

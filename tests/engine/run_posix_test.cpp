@@ -1,8 +1,8 @@
 // The run where only POSIX can show it: a full disk (/dev/full) and a
 // descriptor limit the process cannot raise.
 #include "listing_test_support.h"
+#include "tests/support/descriptors_posix.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 
 namespace {
 
@@ -22,25 +21,6 @@ using PosixRun = ListingTest;
 // Descriptors the listing's file takes: its folder, the new file and the
 // stream's own copy of it.
 constexpr int kListingFileDescriptors = 3;
-
-// The descriptor limit that leaves exactly `free` descriptors to be opened
-// beside those open now. The limit bounds descriptor numbers, not how many
-// are open: those a process inherited above it (a test runner's pipes) leave
-// the numbers below it free, so counting them would leave more, or fewer,
-// than asked.
-rlim_t LimitLeaving(int free) {
-    std::set<int> open;
-    DIR* listing = opendir("/proc/self/fd");
-    if (!listing) return 0;
-    const int own = dirfd(listing);
-    while (const dirent* entry = readdir(listing))
-        if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != own) open.insert(std::atoi(entry->d_name));
-    closedir(listing);
-    int number = 0;
-    for (int left = free;; ++number)
-        if (open.count(number) == 0 && --left == 0) break;
-    return static_cast<rlim_t>(number + 1);
-}
 
 // A child process with a low descriptor limit (soft and hard, so it cannot be
 // raised) lists a tree far deeper than that limit. Every level also holds a
