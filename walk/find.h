@@ -138,7 +138,8 @@ int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names
 // kFindLoop, with rec.LoopDepth set, when that directory is the parent itself
 // or one of its ancestors in the walk (a link back up the tree): it is not
 // listed, so a loop is listed, not followed. A directory the options do not
-// enter gives kFindNoMore with rec.NotEntered saying why.
+// enter gives kFindNoMore with rec.NotEntered saying why, and one deeper than
+// MaxDirectoryDepth() kFindTooDeep.
 int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec);
 // Moves rec to the next entry: 0, kFindNoMore, or the system's error code.
 int FindNext(TSearchRec& rec);
