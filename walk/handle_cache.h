@@ -5,15 +5,18 @@
 // (Windows), and a deep tree needs one a level. The cache counts each handle
 // the walk holds and each one promised to a read-ahead request, against a
 // limit: the estimate the system gives (DirectoryHandleLimit), lowered to what
-// was held when the system first refused one. Only HandleCache changes the
+// was counted each time the system refuses one. Only HandleCache changes the
 // count, through the two owning types below, so the count follows the
 // handles whoever holds them.
 //
 // When the limit is reached or the system refuses, the least recently used
 // level of the walk's path gives its handle up: in a depth-first walk that
 // is the shallowest one open and not pinned. A level is pinned while it is
-// the directory being listed, while requests are opened relative to it, and
-// while the walk opens a directory relative to it.
+// the directory being listed, while it has requests in flight (on POSIX they
+// open relative to it), and while the walk opens a directory relative to it.
+// When no level is left to give up, read-ahead's requests are dropped (those
+// being read are waited for), which frees their handles and unpins their
+// parents; only then does an open fail for want of handles.
 //
 // Ownership: a HandleCache and everything counted by it belong to the walk's
 // thread. A worker opens a request's directory as a plain SysDirectoryPtr
