@@ -7,7 +7,7 @@
 #include "window_ops.h"
 #include "platform/text/ansi_string.h"
 #include "platform/text/exception.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 #include "platform/fs/system_error.h"
 #include "platform/text/name_encoding.h"
 

@@ -1,6 +1,6 @@
 #include "problem.h"
 
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
 #include <cstring>
 

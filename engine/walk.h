@@ -6,7 +6,7 @@
 #include "listing_form.h"
 #include "problem.h"
 #include "window_ops.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The folders' dependencies point one way: ui and cli use engine, engine uses
-# platform; inside platform, forms and fs use text. Fails, naming each offending line, when a source includes what
+# walk, walk uses platform; inside platform, forms and fs use text. Fails, naming each offending line, when a source includes what
 # its folder must not use.
 #   sh tests/check_dependencies.sh SOURCE_DIR
 cd "${1:-.}" || exit 2
@@ -14,8 +14,9 @@ forbid() {
   fi
 }
 forbid engine 'ui/|cli/|platform/forms/' "the engine has no windows and no front end"
-forbid platform 'engine/|ui/|cli/' "the platform layer is below everything"
-forbid platform/text 'platform/fs/|platform/forms/' "text is the platform's lowest layer"
+forbid walk 'engine/|ui/|cli/|platform/forms/' "the walk lists nothing and knows no front end or windows"
+forbid platform 'engine/|ui/|cli/|walk/' "the platform layer is below everything"
+forbid platform/text 'platform/fs/|platform/forms/|platform/hash/' "text is the platform's lowest layer"
 forbid platform/fs 'platform/forms/' "the file system knows no windows"
 forbid platform/hash 'platform/forms/' "hashing knows no windows"
 forbid cli 'ui/|platform/forms/' "the command line has no windows"

@@ -4,13 +4,15 @@
 // relative to its parent's descriptor (openat), so no path is resolved twice
 // and PATH_MAX does not limit the depth. Entries are read with getdents64,
 // many a system call. The directory bit comes from the entry type the system
-// reports; only links and entries of unknown type cost a stat, which follows
-// the link, so a link to a directory is walked like one and a broken link is
-// a file. Where links are not followed, a subdirectory is opened with
-// O_NOFOLLOW: a directory swapped for a link after its parent was read fails
-// to open ("Not a directory") instead of leading elsewhere.
+// reports; only entries of unknown type, and links where links are followed,
+// cost a stat. Followed, a link to a directory is walked like one and a
+// broken link is a file; not followed (as tembrel-list does by default), a
+// link is never a directory, whatever it leads to, and is marked as a link,
+// and a subdirectory is opened with O_NOFOLLOW: a directory swapped for a
+// link after its parent was read fails to open ("Not a directory") instead
+// of leading elsewhere.
 #include "platform/fs/directory_source.h"
-#include "platform/fs/find.h"
+#include "platform/fs/entry_attributes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -96,11 +98,7 @@ int ReadLinkTarget(int dirFd, const char* name, EntryBatch& batch, BatchEntry& e
     }
 }
 
-int AttrOf(bool isDirectory, const char* name) {
-    int attr = isDirectory ? faDirectory : faArchive;
-    if (name[0] == '.') attr |= faHidden;  // as the Windows side reports dot-files
-    return attr;
-}
+int AttrOf(bool isDirectory) { return isDirectory ? faDirectory : faArchive; }
 
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -133,7 +131,7 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
     thread_local std::vector<char> buffer(kReadBufferBytes);
     while (batch.names.size() + batch.targets.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {
         const ssize_t got = getdents64(directory.fd, buffer.data(), buffer.size());
-        if (got == 0) return kFindNoMore;
+        if (got == 0) return kEntriesEnd;
         if (got < 0) return errno;
         for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
             const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
@@ -148,11 +146,11 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
             bool link = false;
             struct stat st;
             if (!options.details) {
-                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link), raw->d_name);
+                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link));
             } else if (fstatat(directory.fd, raw->d_name, &st, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
                 // The one stat gives the kind as well: no second look at a link.
                 link = !followLinks && S_ISLNK(st.st_mode);
-                entry.attr = AttrOf(S_ISDIR(st.st_mode), raw->d_name);
+                entry.attr = AttrOf(S_ISDIR(st.st_mode));
                 // A link told apart is given its own size; otherwise only a
                 // regular file has one.
                 const bool sized = S_ISREG(st.st_mode) || (link && options.linkTargets);
@@ -160,7 +158,7 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
                 entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
             } else {
                 entry.detailsError = errno;
-                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link), raw->d_name);
+                entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link));
             }
             entry.link = link;
             if (link && options.linkTargets) entry.linkError = ReadLinkTarget(directory.fd, raw->d_name, batch, entry);

@@ -1,12 +1,13 @@
 #pragma once
-// What each platform gives the enumeration (find.cpp): opening a directory,
-// reading its entries a batch at a time, and telling which directory it is.
-// The twins are directory_posix.cpp and directory_win32.cpp; everything that
-// is the same on both lives in find.cpp.
+// What each system gives the walk (walk/): opening a directory, reading its
+// entries a batch at a time, and telling which directory it is. The twins
+// are directory_posix.cpp and directory_win32.cpp; everything that is the
+// same on both is the walk's, which this layer knows nothing of.
 //
 // Each call here is a system call or a few, on objects that the calling
 // thread alone holds at the time: the walk's thread, or a read-ahead worker
 // running a request the walk handed it.
+#include "platform/fs/entry_attributes.h"
 #include "platform/fs/sys_path.h"
 #include "platform/text/name_encoding.h"
 
@@ -119,7 +120,7 @@ int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, S
 bool RealNameLess(const EntryBatch& batch, const BatchEntry& a, const BatchEntry& b);
 
 // Appends the directory's next entries to batch until the directory ends or
-// the batch's names take `bytes`: 0 when more may follow, kFindNoMore after
+// the batch's names take `bytes`: 0 when more may follow, kEntriesEnd after
 // the last, or the system's error.
 int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes);
 

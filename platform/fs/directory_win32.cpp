@@ -15,8 +15,8 @@
 // only they are marked as leading back, and identities are looked up by path
 // only for them and the directories above them.
 #include "platform/fs/directory_source.h"
+#include "platform/fs/entry_attributes.h"
 #include "platform/fs/extended_path_win32.h"
-#include "platform/fs/find.h"
 #include "platform/text/wide_text.h"
 
 #include <windows.h>
@@ -48,8 +48,8 @@ namespace {
 // tell "nothing (more) there" from "cannot read".
 int FindError() {
     const DWORD error = GetLastError();
-    if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return kFindNoMore;
-    return error != 0 ? static_cast<int>(error) : kFindNoMore;
+    if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return kEntriesEnd;
+    return error != 0 ? static_cast<int>(error) : kEntriesEnd;
 }
 
 // A file time (100 ns since 1601, UTC) in whole seconds since 1970, rounded

@@ -3,7 +3,7 @@
 // after a stop at any point and with directories that cannot be read.
 #include "listing_test_support.h"
 
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>

@@ -4,7 +4,7 @@
 // elsewhere. The swap is made at the exact point by the walk's test hooks,
 // for the walk's own thread and for read-ahead workers alike.
 #include "listing_test_support.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // with the characters that would break a line or the XML made safe; and the
 // entries that only POSIX has (links of every kind).
 #include "listing_test_support.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 
 #include <cstdlib>
 #include <map>

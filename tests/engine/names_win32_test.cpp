@@ -2,7 +2,7 @@
 // UTF-16 name, however the ANSI code page shows it in the listing, and paths
 // beyond MAX_PATH are walked like any other.
 #include "listing_test_support.h"
-#include "platform/fs/find.h"
+#include "walk/find.h"
 #include "tests/support/host_path.h"
 
 #include <windows.h>

@@ -1,8 +1,8 @@
 // Reading directories ahead of the walk changes nothing in the listing: the
 // same bytes, stopped or not, and the same directories reported.
 #include "listing_test_support.h"
-#include "platform/fs/find.h"
-#include "platform/fs/read_ahead.h"
+#include "walk/find.h"
+#include "walk/read_ahead.h"
 #include "platform/text/name_encoding.h"
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The run where only POSIX can show it: a full disk (/dev/full) and a
 // descriptor limit the process cannot raise.
 #include "listing_test_support.h"
+#include "tests/support/descriptors_posix.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,6 +17,10 @@
 namespace {
 
 using PosixRun = ListingTest;
+
+// Descriptors the listing's file takes: its folder, the new file and the
+// stream's own copy of it.
+constexpr int kListingFileDescriptors = 3;
 
 // A child process with a low descriptor limit (soft and hard, so it cannot be
 // raised) lists a tree far deeper than that limit. Every level also holds a
@@ -98,20 +103,18 @@ TEST_F(PosixRun, FewDescriptorsLeftStillListTheWholeTreeWithReadAhead) {
     const std::string unlimited = List(tree.Root(), kXmlFormat);
     ASSERT_EQ(outcome, ListingOutcome::kDone);
     // Who runs short first depends on the workers' timing: each limit is
-    // tried several times.
-    for (const int spare : {3, 3, 3, 4, 4, 4, 6, 6, 10, 10, 20, 30}) {
+    // tried several times. The walk is left `spare` descriptors beside the
+    // listing's file: two, a directory and one of its subdirectories open at
+    // once, is the least a walk that opens directories relative to their
+    // parents can do with.
+    for (const int spare : {2, 2, 2, 3, 3, 3, 4, 4, 6, 6, 10, 10, 20, 30}) {
         const SysPath output = scratch.Path("limited.xml");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // The descriptors already open here, plus a few.
-            rlim_t open = 0;
-            for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-                (void)fd;
-                ++open;
-            }
-            const rlimit low{open + static_cast<rlim_t>(spare), open + static_cast<rlim_t>(spare)};
-            if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
+            const rlim_t limit = LimitLeaving(kListingFileDescriptors + spare);
+            const rlimit low{limit, limit};
+            if (limit == 0 || setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(2);
             RecordingOps quiet;
             const ListingOutcome limited =
                 CreateList(tree.Root(), output, kXmlFormat, false, quiet, NameEncoding::kAnsi, WithWorkers(7));

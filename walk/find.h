@@ -2,10 +2,11 @@
 // The directory enumeration the walk uses: FindFirst, FindNext and FindClose
 // over a search record, as the platform's class library names them.
 //
-// One portable implementation (find.cpp) over each platform's directory
-// source (directory_source.h, with a POSIX and a Win32 twin). A subdirectory
-// is opened from its parent's enumeration by the name the system gave, never
-// by the 8-bit name the listing shows.
+// One portable walk (walk_state.h tells its model) over each system's
+// directory source (platform/fs/directory_source.h, with a POSIX and a Win32
+// twin). A subdirectory is opened from its parent's enumeration by the name
+// the system gave, never by the 8-bit name the listing shows.
+#include "platform/fs/entry_attributes.h"
 #include "platform/fs/sys_path.h"
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
@@ -17,21 +18,10 @@
 #include <string>
 #include <vector>
 
-// Attribute bits of an entry, with the values the Windows API gives them.
-enum : int {
-    faReadOnly = 0x01,
-    faHidden = 0x02,
-    faSysFile = 0x04,
-    faVolumeID = 0x08,
-    faDirectory = 0x10,
-    faArchive = 0x20,
-    faAnyFile = 0x3F,
-};
-
 // What FindFirst and FindNext return besides 0 (an entry was read) and the
 // system's own error code (errno, or the Windows error), which is positive.
 enum : int {
-    kFindNoMore = -1,  // no (further) entry passes the mask
+    kFindNoMore = kEntriesEnd,  // no (further) entry
     kFindLoop = -2,    // the directory is one already open higher up in the walk
     kFindTooDeep = -3, // the directory lies deeper than MaxDirectoryDepth()
 };
@@ -129,10 +119,10 @@ struct WalkOptions {
 };
 
 // Starts an enumeration of the directory at path, the root of a walk.
-// Returns 0 with rec holding the first entry whose attributes pass the mask
-// (faAnyFile lets every entry through), kFindNoMore when none does, or the
-// system's error code when the directory cannot be read; the enumeration is
-// released unless 0 is returned.
+// Returns 0 with rec holding the first entry, kFindNoMore when there is
+// none, or the system's error code when the directory cannot be read; the
+// enumeration is released unless 0 is returned. attr is the search mask the
+// class library's callers pass, faAnyFile: every entry is handed out.
 // Names come in the given encoding, here and in every enumeration opened
 // from this one, and the walk goes as the options say. With read-ahead
 // workers, the subdirectories the walk will enter next are opened and read
@@ -148,7 +138,8 @@ int FindFirst(const SysPath& path, int attr, TSearchRec& rec, NameEncoding names
 // kFindLoop, with rec.LoopDepth set, when that directory is the parent itself
 // or one of its ancestors in the walk (a link back up the tree): it is not
 // listed, so a loop is listed, not followed. A directory the options do not
-// enter gives kFindNoMore with rec.NotEntered saying why.
+// enter gives kFindNoMore with rec.NotEntered saying why, and one deeper than
+// MaxDirectoryDepth() kFindTooDeep.
 int FindFirst(TSearchRec& parent, int attr, TSearchRec& rec);
 // Moves rec to the next entry: 0, kFindNoMore, or the system's error code.
 int FindNext(TSearchRec& rec);
@@ -165,7 +156,3 @@ bool AppendRealName(const TSearchRec& rec, SysString& to);
 // could run out of stack: far deeper than any path the system can name on
 // Windows; on POSIX, where depth has no limit, as deep as the stack allows.
 int MaxDirectoryDepth();
-
-// True when the entry's attributes pass the search mask: entries with the
-// hidden, system, volume-label or directory bit must have that bit asked for.
-bool AttrPassesMask(int entryAttr, int mask);

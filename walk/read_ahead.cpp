@@ -1,6 +1,6 @@
-#include "read_ahead.h"
+#include "walk/read_ahead.h"
 
-#include "directory_source.h"
+#include "platform/fs/directory_source.h"
 
 #include <cassert>
 #include <chrono>

@@ -1,9 +1,10 @@
 // The read-ahead scheduler on its own, with fake reads that can be held,
 // fail, or be taken back before they start.
-#include "platform/fs/read_ahead.h"
+#include "walk/read_ahead.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -127,13 +128,12 @@ TEST(ReadAheadScheduler, ReadsRunInTheOrderGivenAndAreReportedOnceRun) {
     readAhead.Reorder(*reads[1], At(-5, 7));
     gate.Open();
     EXPECT_TRUE(readAhead.Claim(busy));
-    for (;;) {
-        const std::lock_guard<std::mutex> lock(log.mutex);
-        if (log.order.size() == 7) break;
-    }
+    // A read is logged as it runs, and reported finished only after: the
+    // reports are waited for themselves.
     std::vector<ReadAheadJob*> finished;
-    readAhead.TakeFinished(finished);
-    EXPECT_EQ(finished.size(), 6u) << "the read claimed is not handed over again";
+    while (finished.size() < 6) readAhead.TakeFinished(finished);
+    EXPECT_EQ(std::count(finished.begin(), finished.end(), &busy), 0) << "the read claimed is not handed over again";
+    EXPECT_EQ(finished.size(), 6u);
     finished.clear();
     readAhead.TakeFinished(finished);
     EXPECT_TRUE(finished.empty());

@@ -11,12 +11,13 @@
 //   claims it; the scheduler holds a pointer to it only while it is queued
 //   or running.
 // - From Submit until the end of its Run, a job's own fields belong to the
-//   worker that runs it; after Claim returned, to the walk again. The
-//   scheduler's lock orders the hand-over both ways.
+//   worker that runs it; once Claim or TakeFinished gave it back, to the walk
+//   again, which may then free it. The scheduler's lock orders the hand-over
+//   both ways.
 // - The scheduler's fields are guarded by its mutex.
 //
 // Workers take the queued job that comes first in the order the walk gives
-// them (find.cpp).
+// them (read_ahead_planner.h).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-// Where a job stands in the queue: workers take the lowest first. The walk
-// makes these (find.cpp); the scheduler only compares them.
+// Where a job stands in the queue: workers take the lowest first. The walk's
+// planner makes these; the scheduler only compares them.
 struct ReadAheadOrder {
     int rank = 0;
     std::uint64_t group = 0;
@@ -59,7 +60,7 @@ public:
     // Starts up to `workers` threads (fewer when the system gives no more).
     explicit ReadAhead(int workers);
     // Waits for the jobs running to end and the workers with them. Every
-    // job submitted must have been claimed.
+    // job submitted must have been claimed or taken finished.
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
@@ -77,7 +78,8 @@ public:
     void Reorder(ReadAheadJob& job, const ReadAheadOrder& order);
 
     // Appends the jobs that have run since the last call and are not yet
-    // claimed: the walk may look at what they read from now on.
+    // claimed: they are the walk's from now on, as after a claim (which
+    // still finds them run).
     void TakeFinished(std::vector<ReadAheadJob*>& finished);
 
     // Takes a job back: true when it has run (waiting while it runs), false

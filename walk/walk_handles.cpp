@@ -1,0 +1,55 @@
+// The walk's own opens, through the handle cache: a directory given up and
+// taken anew when the process runs short.
+#include "walk/walk_state.h"
+
+namespace enumeration {
+
+int Walk::Open(const DirectoryAddress& address, CountedDirectory& out, FileIdentity& id, bool& identified) {
+    if (address.parent && options_.hooks && options_.hooks->beforeOpen) options_.hooks->beforeOpen(address.path);
+    const int error = handles_.Open(address, reading_, out, id, identified, [this] { return planner_.DropAll(stack_); });
+    if (error == 0 && stats_) ++stats_->directoriesOpened;
+    return error;
+}
+
+// The open directory to open record's subdirectories relative to: opened
+// anew, name by name from the nearest directory still open (or from the
+// root's path), when it gave its handle up. Null with error set when it
+// cannot be had.
+const SysDirectory* Walk::HandleOf(DirectoryRecord& record, int& error) {
+    if (record.handle || kOpensByPath) return record.handle.get();
+    std::vector<DirectoryRecord*> down;
+    DirectoryRecord* anchor = &record;
+    for (; anchor && !anchor->handle; anchor = anchor->parent) down.push_back(anchor);
+    CountedDirectory opened;
+    bool identified = false;
+    FileIdentity id;
+    for (auto level = down.rbegin(); level != down.rend(); ++level) {
+        DirectoryAddress address;
+        address.parent = opened ? opened.get() : anchor ? anchor->handle.get() : nullptr;
+        address.path = (*level)->name;
+        // Each step needs only the directory it opens from: the anchor is
+        // pinned for the first alone, and may give its handle up after it.
+        const bool pinAnchor = !opened && anchor;
+        if (pinAnchor) anchor->Pin();
+        CountedDirectory nextLevel;
+        error = Open(address, nextLevel, id, identified);
+        if (pinAnchor) anchor->Unpin();
+        if (error != 0) return nullptr;
+        opened = std::move(nextLevel);
+    }
+    if (!identified || !(id == record.identity)) {
+        error = kDirectoryReplacedError;
+        return nullptr;
+    }
+    record.handle = std::move(opened);
+    return record.handle.get();
+}
+
+bool NeedsHandle(const DirectoryRecord& record, bool currentOpened) {
+    if (!record.atEnd || record.HasChildren()) return true;
+    if (kOpensByPath || record.lastSubdirectory == kNone) return false;
+    if (record.current == kNone) return record.next <= record.lastSubdirectory;
+    return currentOpened ? record.current < record.lastSubdirectory : record.current <= record.lastSubdirectory;
+}
+
+}  // namespace enumeration
