@@ -97,13 +97,11 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
         realPath_ += static_cast<SysString::value_type>(PathDelim);
         realLevelEnds_.push_back(realPath_.size());
         {
-            // levelEnds_ holds the root and each directory entered: its size
-            // is the depth of the directory opened here.
+            // The search decides whether the directory is entered (a loop,
+            // the depth, the device, the options): the recursion here goes
+            // no deeper than it lets it.
             TSearchRec child;
-            const int found = StopRequested || std::ferror(stream_) ? kFindNoMore
-                              : levelEnds_.size() > static_cast<std::size_t>(MaxDirectoryDepth())
-                                  ? kFindTooDeep
-                                  : FindFirst(rec, faAnyFile, child);
+            const int found = StopRequested || std::ferror(stream_) ? kFindNoMore : FindFirst(rec, faAnyFile, child);
             details.notEntered = NotEnteredReason(found, child);
             form_.EnterDirectory(rec.Name, details);
             if (options_.statistics) ++options_.statistics->directoriesListed;

@@ -16,7 +16,7 @@ class OwnedFile {
 public:
     OwnedFile() = default;
     explicit OwnedFile(NativeFile file) noexcept : file_(file) {}
-    ~OwnedFile();
+    ~OwnedFile() { Close(); }
     OwnedFile(OwnedFile&& other) noexcept : file_(other.Release()) {}
     OwnedFile& operator=(OwnedFile&& other) noexcept;
     OwnedFile(const OwnedFile&) = delete;
@@ -27,6 +27,8 @@ public:
     NativeFile Release() noexcept;
 
 private:
+    void Close() noexcept;  // the system's own close (a twin each)
+
     NativeFile file_ = NoNativeFile;
 };
 

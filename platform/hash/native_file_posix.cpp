@@ -6,22 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-OwnedFile::~OwnedFile() {
+void OwnedFile::Close() noexcept {
     if (IsOpen()) ::close(static_cast<int>(file_));
-}
-
-OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
-    if (this != &other) {
-        if (IsOpen()) ::close(static_cast<int>(file_));
-        file_ = other.Release();
-    }
-    return *this;
-}
-
-NativeFile OwnedFile::Release() noexcept {
-    const NativeFile file = file_;
-    file_ = NoNativeFile;
-    return file;
 }
 
 OwnedFile OpenFileForHashing(const SysPath& path, int& error) {

@@ -10,22 +10,8 @@ HANDLE AsHandle(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
 
 }  // namespace
 
-OwnedFile::~OwnedFile() {
+void OwnedFile::Close() noexcept {
     if (IsOpen()) CloseHandle(AsHandle(file_));
-}
-
-OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
-    if (this != &other) {
-        if (IsOpen()) CloseHandle(AsHandle(file_));
-        file_ = other.Release();
-    }
-    return *this;
-}
-
-NativeFile OwnedFile::Release() noexcept {
-    const NativeFile file = file_;
-    file_ = NoNativeFile;
-    return file;
 }
 
 OwnedFile OpenFileForHashing(const SysPath& path, int& error) {
