@@ -12,6 +12,12 @@
 #include <cstdint>
 #include <string>
 
+// The digests of a file's content that --hash asks for.
+struct FileDigests {
+    std::string sha256;
+    std::string xxh128;
+};
+
 // What is written of an entry besides its name; nothing by default. The XML
 // and text forms write only the size and time; the JSON and HTML forms also
 // tell links and directories not entered apart.
@@ -27,6 +33,10 @@ struct EntryDetails {
     // A directory listed but not entered: why ("max-depth", "other-device",
     // "loop", "too-deep", "unreadable"); null for one entered.
     const char* notEntered = nullptr;
+    // A file's content digests, lower-case hex, each empty when it was not
+    // asked for or could not be made (then a problem says why); null for
+    // a directory, or when no digest was asked for.
+    const FileDigests* digests = nullptr;
 };
 
 // The listed directory, as the forms name it.
@@ -40,6 +50,8 @@ struct ListingRoot {
     std::int64_t made = 0;  // when the listing was made, seconds since 1970
     bool sizes = false;     // sizes were asked for
     bool times = false;     // times were asked for
+    bool sha256 = false;    // the files' SHA-256 digests were asked for
+    bool xxh128 = false;    // the files' XXH3-128 digests were asked for
 };
 
 // How the listing ended: what it holds and whether that is everything.
