@@ -24,7 +24,10 @@ void ConsoleOps::ShowProgress() {
 
 void ConsoleOps::PumpMessages(const AnsiString& directory) {
     ++entries_;
-    if (StopSignalled()) StopRequested = true;
+    if (StopSignalled()) {
+        StopRequested = true;
+        ContentStopRequested = true;
+    }
     if (!line_.Active() || entries_ % kEntriesPerClockCheck != 0) return;
     const Clock::time_point now = Clock::now();
     if (now - lastShown_ < kRedrawInterval) return;

@@ -2,6 +2,7 @@
 #include "interrupt.h"
 
 #include "exit_codes.h"
+#include "engine/listing.h"
 
 #include <atomic>
 #include <csignal>
@@ -13,7 +14,8 @@ constexpr long long kPatienceNanoseconds = 2'000'000'000;
 
 std::atomic<int> stopSignal{0};
 std::atomic<long long> stopAt{0};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long long>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long long>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
               "the flags are set from a signal handler");
 
 // clock_gettime is safe in a signal handler.
@@ -27,6 +29,8 @@ extern "C" void OnStopSignal(int signal) {
     int none = 0;
     if (stopSignal.compare_exchange_strong(none, signal)) {
         stopAt.store(Now());
+        // A file being read for its digests is given up at once.
+        ContentStopRequested.store(true);
         return;
     }
     if (Now() - stopAt.load() > kPatienceNanoseconds) {

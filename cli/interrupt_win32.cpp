@@ -3,6 +3,7 @@
 #include "interrupt.h"
 
 #include "exit_codes.h"
+#include "engine/listing.h"
 
 #include <windows.h>
 
@@ -20,6 +21,8 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     bool expected = false;
     if (stopped.compare_exchange_strong(expected, true)) {
         stopAt.store(GetTickCount64());
+        // A file being read for its digests is given up at once.
+        ContentStopRequested.store(true);
         return TRUE;
     }
     // Each event comes on a thread of its own: one racing the first may find

@@ -84,6 +84,7 @@ enum LongOnly : int {
     kIgnore,
     kSizes,
     kTimes,
+    kHash,
     kSummary,
     kVersion,
 };
@@ -105,6 +106,7 @@ const option kLongOptions[] = {
     {"ignore", required_argument, nullptr, kIgnore},
     {"sizes", no_argument, nullptr, kSizes},
     {"times", no_argument, nullptr, kTimes},
+    {"hash", required_argument, nullptr, kHash},
     {"summary", no_argument, nullptr, kSummary},
     {nullptr, 0, nullptr, 0},
 };
@@ -227,6 +229,11 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             break;
         case kTimes:
             options.walk.times = true;
+            break;
+        case kHash:
+            if (value == "sha256") options.walk.sha256 = true;
+            else if (value == "xxh128") options.walk.xxh128 = true;
+            else throw UsageError("--hash takes sha256 or xxh128, not \"" + value + "\"");
             break;
         case kSummary:
             options.summary = true;

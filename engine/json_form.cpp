@@ -11,7 +11,9 @@
 //   ],
 //   "report": {"directories": 2, "files": 3, "bytes": 1246, "complete": true}}
 //
-// "size" and "bytes" come with sizes asked for, "modified" with times. A name
+// "size" and "bytes" come with sizes asked for, "modified" with times; a
+// file's "sha256" and "xxh128" (lower-case hex) with those digests asked for
+// (--hash), left out where one could not be made. A name
 // that is not valid UTF-8 has each byte that is not part of a sequence as
 // U+FFFD, and its bytes in "name_bytes" (base64), so no name is lost. Every
 // character JSON does not allow raw is escaped. A symbolic link not followed
@@ -133,6 +135,8 @@ private:
         if (details.target) AppendBytesField("target", *details.target);
         if (details.size) line_ += ", \"size\": " + std::to_string(details.bytes);
         if (details.time) line_ += ", \"modified\": \"" + UtcTime(details.modified) + "\"";
+        if (details.digests && !details.digests->sha256.empty()) line_ += ", \"sha256\": \"" + details.digests->sha256 + "\"";
+        if (details.digests && !details.digests->xxh128.empty()) line_ += ", \"xxh128\": \"" + details.digests->xxh128 + "\"";
     }
 
     // Appends `"key": "text"` (with `, ` before it) and, where the text is not

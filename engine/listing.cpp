@@ -11,6 +11,7 @@
 #include <memory>
 
 bool StopRequested = false;
+std::atomic<bool> ContentStopRequested{false};
 bool DirsOnly = false;
 
 namespace {
@@ -75,6 +76,10 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, const ListingForm
     // caller does not.
     WalkStatistics counted;
     WalkOptions counting = walkOptions;
+    // Without file lines no file is read.
+    if (DirsOnly) counting.sha256 = counting.xxh128 = false;
+    root.sha256 = counting.sha256;
+    root.xxh128 = counting.xxh128;
     if (!counting.statistics) counting.statistics = &counted;
     counting.linkTargets = format.linkTargets;
 
@@ -83,6 +88,7 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, const ListingForm
     DirectoryWalk walk(*form, stream, windowOps, directory, directoryText, encoding, counting);
     form->Begin(root);
     StopRequested = false;
+    ContentStopRequested = false;
     walk.ListRoot();
     ListingReport report;
     report.directories = counting.statistics->directoriesListed;

@@ -11,6 +11,7 @@
 #include "platform/fs/system_error.h"
 #include "platform/text/name_encoding.h"
 
+#include <atomic>
 #include <cstdio>
 
 // Set by the progress window's stop button (through the message pump); the
@@ -18,6 +19,11 @@
 // Reset by each run after the opening lines are written, so after a run it
 // tells whether that run was stopped.
 extern bool StopRequested;
+// Raised with StopRequested by a front end's stop signal, from wherever the
+// signal is caught (a handler, another thread): a file's content being read
+// for its digests is given up at its next read, without waiting for the walk's
+// next step. Reset with StopRequested by each run.
+extern std::atomic<bool> ContentStopRequested;
 // While true the walk writes no file lines. Set by each run from its input.
 extern bool DirsOnly;
 

@@ -14,6 +14,8 @@ enum class ProblemKind {
     kLoop,                 // a link back to a directory open above it (loopTarget), not followed
     kTooDeep,              // a directory deeper than the walk can go, not listed
     kUnreadableDetails,    // an entry's size or time, or a link's target, could not be read
+    kUnreadableContent,    // a file's content could not be read for its digests: it has none
+    kChangedWhileRead,     // a file's size or time changed while it was read: it has no digests
     kOutputNotCreated,     // the listing's file could not be made
     kOutputNotWritten,     // a write to the listing, or its close, failed
 };
@@ -31,7 +33,8 @@ struct Problem {
     SysString realLoopTarget;
     // The system's error. The walk's problems carry its code as the system
     // gives it (systemCode); the output's carry both the C library's
-    // (errnoValue) and the system's. None for kLoop and kTooDeep.
+    // (errnoValue) and the system's. None for kLoop, kTooDeep and
+    // kChangedWhileRead.
     OsError error;
 };
 

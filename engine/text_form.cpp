@@ -21,6 +21,11 @@
 //   Директория "docs": { // 2026-12-15T11:10:59Z
 //     файл "notes.txt" // 1234 bytes, 2026-12-15T11:10:59Z
 //
+// A file's content digests asked for (--hash) join the comment, lower-case
+// hex after their names; one that could not be made is left out:
+//
+//     файл "a.txt" // 12 bytes, sha256 e3b0c442...b855, xxh128 99aa06d3...3f6a
+//
 // Names are made safe as listing_line.h says; the root label keeps its
 // ampersands.
 #include "listing_form.h"
@@ -49,11 +54,15 @@ struct TextTexts {
 std::size_t BeforeLineEnd(const LineFormat& line) { return line.after.size() - 2; }
 
 std::string Comment(const EntryDetails& details) {
-    if (!details.size && !details.time) return {};
-    std::string text = " // ";
-    if (details.size) text += std::to_string(details.bytes) + " bytes";
-    if (details.size && details.time) text += ", ";
-    if (details.time) text += UtcTime(details.modified);
+    std::string text;
+    const auto add = [&text](const std::string& part) {
+        text += text.empty() ? " // " : ", ";
+        text += part;
+    };
+    if (details.size) add(std::to_string(details.bytes) + " bytes");
+    if (details.time) add(UtcTime(details.modified));
+    if (details.digests && !details.digests->sha256.empty()) add("sha256 " + details.digests->sha256);
+    if (details.digests && !details.digests->xxh128.empty()) add("xxh128 " + details.digests->xxh128);
     return text;
 }
 

@@ -15,7 +15,8 @@ DirectoryWalk::DirectoryWalk(ListingForm& form, std::FILE* stream, WindowOps& wi
       displayPath_(rootText),
       levelEnds_{rootText.str().size()},
       realPath_(root.native()),
-      realLevelEnds_{root.native().size()} {}
+      realLevelEnds_{root.native().size()},
+      contents_(options.ReadsContents() ? std::make_unique<ContentDigests>(options, ContentStopRequested) : nullptr) {}
 
 namespace {
 
@@ -127,6 +128,11 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
             if (rec.LinkError == 0) details.target = &rec.LinkTarget;
             else ReportEntry(rec, rec.LinkError);
         }
+        // A link not followed is listed as itself: what it points to is not read.
+        if (contents_ && !rec.IsLink) {
+            HashContent(rec, fileDigests_);
+            details.digests = &fileDigests_;
+        }
         form_.File(rec.Name, details);
         if (options_.statistics) {
             ++options_.statistics->filesListed;
@@ -153,14 +159,39 @@ EntryDetails DirectoryWalk::DetailsOf(const TSearchRec& rec, bool file) {
     return details;
 }
 
-void DirectoryWalk::ReportEntry(const TSearchRec& rec, int error) {
+void DirectoryWalk::HashContent(TSearchRec& rec, FileDigests& digests) {
+    digests = FileDigests();
+    if (StopRequested) return;
+    OwnedFile file;
+    if (const int error = OpenCurrentFile(rec, file)) {
+        ReportEntry(rec, error, ProblemKind::kUnreadableContent);
+        return;
+    }
+    const HashResult result = contents_->Hash(file, digests);
+    switch (result.outcome) {
+    case HashOutcome::Hashed:
+        break;
+    case HashOutcome::ReadFailed:
+        ReportEntry(rec, result.error, ProblemKind::kUnreadableContent);
+        break;
+    case HashOutcome::Changed:
+        ReportEntry(rec, 0, ProblemKind::kChangedWhileRead);
+        break;
+    case HashOutcome::Stopped:
+        // The stop came while the file was read: the walk ends after its line.
+        StopRequested = true;
+        break;
+    }
+}
+
+void DirectoryWalk::ReportEntry(const TSearchRec& rec, int error, ProblemKind kind) {
     Problem problem;
-    problem.kind = ProblemKind::kUnreadableDetails;
+    problem.kind = kind;
     std::string path = displayPath_.str() + rec.Name.str();
     problem.path = AnsiString(std::move(path));
     SysString realPath = realPath_;
     if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) problem.realPath = std::move(realPath);
-    problem.error = SystemCodeError(error);
+    if (error != 0) problem.error = SystemCodeError(error);
     Report(problem);
 }
 

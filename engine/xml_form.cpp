@@ -26,6 +26,11 @@
 //   <папка value="docs" modified="2026-12-15T11:10:59Z">
 //   <файло value="notes.txt" size="1234" modified="2026-12-15T11:10:59Z">
 //
+// A file's content digests asked for (--hash) follow them, lower-case hex;
+// one that could not be made is left out (and reported):
+//
+//   <файло value="a.txt" sha256="e3b0c442...b855" xxh128="99aa06d3...3f6a">
+//
 // Names are made safe as listing_line.h says, '<' and '"' included.
 #include "listing_form.h"
 #include "listing_line.h"
@@ -60,6 +65,8 @@ std::string Attributes(const EntryDetails& details) {
     std::string text;
     if (details.size) text += " size=\"" + std::to_string(details.bytes) + "\"";
     if (details.time) text += " modified=\"" + UtcTime(details.modified) + "\"";
+    if (details.digests && !details.digests->sha256.empty()) text += " sha256=\"" + details.digests->sha256 + "\"";
+    if (details.digests && !details.digests->xxh128.empty()) text += " xxh128=\"" + details.digests->xxh128 + "\"";
     return text;
 }
 

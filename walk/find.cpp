@@ -4,6 +4,7 @@
 
 #include "walk/walk_state.h"
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -99,4 +100,9 @@ bool AppendRealName(const TSearchRec& rec, SysString& to) {
     const BatchEntry& entry = record.batch.entries[record.current];
     to.append(record.batch.realNames, entry.realOffset, entry.realLength);
     return entry.realLength != 0;
+}
+
+int OpenCurrentFile(TSearchRec& rec, OwnedFile& file) {
+    if (!rec.FindHandle) return EINVAL;
+    return rec.FindHandle->walk->OpenFile(*rec.FindHandle->record, file);
 }

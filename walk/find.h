@@ -8,6 +8,7 @@
 // the system gave, never by the 8-bit name the listing shows.
 #include "platform/fs/entry_attributes.h"
 #include "platform/fs/sys_path.h"
+#include "platform/hash/native_file.h"
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
 
@@ -91,6 +92,9 @@ struct WalkHooks {
     // its handle up); POSIX only, where directories open relative to their
     // parents.
     std::function<void(const SysString& name)> beforeOpen;
+    // Not the walk's: the listing calls it after each read of a file's
+    // content (WalkOptions::sha256, xxh128), with the bytes read so far.
+    std::function<void(std::uint64_t bytesSoFar)> afterContentRead;
 };
 
 // How a walk goes, beyond the description's own walk (every default is
@@ -113,6 +117,12 @@ struct WalkOptions {
     // (TSearchRec::LinkTarget) and its size is its own, as lstat gives it.
     // Costs one readlink a link, and nothing for other entries.
     bool linkTargets = false;
+    // Each file's content is to be read for these digests (the caller
+    // opens it with OpenCurrentFile): the walk keeps every entry's real name
+    // and, on POSIX, its directory open while it hands its files out.
+    bool sha256 = false;
+    bool xxh128 = false;
+    bool ReadsContents() const { return sha256 || xxh128; }
     // For tests that must change the tree at an exact point of a walk; null
     // in the programs. Called on the walk's thread.
     const WalkHooks* hooks = nullptr;
@@ -151,6 +161,15 @@ void FindClose(TSearchRec& rec);
 // walk did not keep it: it keeps directories' names, and files' only when
 // it orders by them on Windows.
 bool AppendRealName(const TSearchRec& rec, SysString& to);
+
+// Opens the file that rec's current entry names to read its content, never
+// following a link and never trusting its name beyond the directory it was
+// read from: relative to that open directory on POSIX (opened again, and
+// checked to be the same, if it gave its handle up), by its full real path
+// on Windows. 0 with file open, or the system's error code (one that is no
+// regular file any more gives "invalid argument"). Needs a walk whose
+// options read contents (WalkOptions::ReadsContents).
+int OpenCurrentFile(TSearchRec& rec, OwnedFile& file);
 
 // How many directories deep a recursive walk may go before its recursion
 // could run out of stack: far deeper than any path the system can name on

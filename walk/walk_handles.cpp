@@ -2,6 +2,8 @@
 // taken anew when the process runs short.
 #include "walk/walk_state.h"
 
+#include <cerrno>
+
 namespace enumeration {
 
 int Walk::Open(const DirectoryAddress& address, CountedDirectory& out, FileIdentity& id, bool& identified) {
@@ -43,6 +45,22 @@ const SysDirectory* Walk::HandleOf(DirectoryRecord& record, int& error) {
     }
     record.handle = std::move(opened);
     return record.handle.get();
+}
+
+int Walk::OpenFile(DirectoryRecord& record, OwnedFile& file) {
+    if (record.current == kNone) return EINVAL;
+    const BatchEntry& entry = record.batch.entries[record.current];
+    if (entry.realLength == 0) return EINVAL;  // the walk was not asked to keep files' names
+    const SysString name(record.batch.realNames, entry.realOffset, entry.realLength);
+    int error = 0;
+    if (kOpensByPath) {
+        file = OpenFileForHashingAt(NoNativeFile, path_.substr(0, record.pathLength) + name, true, error);
+        return error;
+    }
+    const SysDirectory* directory = HandleOf(record, error);
+    if (!directory) return error;
+    file = OpenFileForHashingAt(FileOpeningHandle(*directory), name, options_.followLinks, error);
+    return error;
 }
 
 bool NeedsHandle(const DirectoryRecord& record, bool currentOpened) {

@@ -64,6 +64,9 @@ public:
     void Enter(DirectoryRecord& record);
     void Leave(DirectoryRecord& record);
 
+    // Opens the file record's current entry names (OpenCurrentFile).
+    int OpenFile(DirectoryRecord& record, OwnedFile& file);
+
     // The next entry of record to hand out (its current one from now on):
     // null at the end, with status kFindNoMore or the error that ended it.
     const BatchEntry* NextEntry(DirectoryRecord& record, int& status);

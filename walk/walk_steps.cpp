@@ -13,7 +13,7 @@ ReadOptions ReadingFor(NameEncoding names, const WalkOptions& options) {
     reading.names = names;
     reading.followLinks = options.followLinks;
     reading.linkTargets = options.linkTargets && !options.followLinks;
-    reading.allRealNames = options.sortByName && !kNamesAreBytes;
+    reading.allRealNames = (options.sortByName && !kNamesAreBytes) || options.ReadsContents();
     reading.details = options.sizes || options.times;
     return reading;
 }
@@ -100,8 +100,9 @@ int Walk::OpenSubdirectory(DirectoryRecord& outer, std::unique_ptr<DirectoryReco
         order_.Complete(*record);
     }
     if (record->identified) Identify(*record, record->identity);
-    // The parent is done with its handle once its last subdirectory is open.
-    if (!NeedsHandle(outer, true)) ReleaseHandle(outer);
+    // The parent is done with its handle once its last subdirectory is open,
+    // unless its files are still to be opened relative to it.
+    if (!options_.ReadsContents() && !NeedsHandle(outer, true)) ReleaseHandle(outer);
     out = std::move(record);
     return 0;
 }
@@ -113,7 +114,7 @@ const BatchEntry* Walk::NextEntry(DirectoryRecord& record, int& status) {
             const BatchEntry& entry = record.batch.entries[index];
             if (rule_.LeftOut(record.batch, entry)) continue;
             record.current = index;
-            if (!NeedsHandle(record, false)) ReleaseHandle(record);
+            if (!options_.ReadsContents() && !NeedsHandle(record, false)) ReleaseHandle(record);
             return &entry;
         }
         record.current = kNone;

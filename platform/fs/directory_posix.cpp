@@ -127,6 +127,8 @@ int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, S
     return 0;
 }
 
+std::intptr_t FileOpeningHandle(const SysDirectory& directory) { return directory.fd; }
+
 int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
     thread_local std::vector<char> buffer(kReadBufferBytes);
     while (batch.names.size() + batch.targets.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {

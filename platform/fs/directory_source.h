@@ -119,6 +119,10 @@ int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, S
 // the real names kept with allRealNames), compared as numbers.
 bool RealNameLess(const EntryBatch& batch, const BatchEntry& a, const BatchEntry& b);
 
+// What a file in the open directory is opened relative to: its descriptor
+// (POSIX), or -1 where files are opened by their full path (Windows).
+std::intptr_t FileOpeningHandle(const SysDirectory& directory);
+
 // Appends the directory's next entries to batch until the directory ends or
 // the batch's names take `bytes`: 0 when more may follow, kEntriesEnd after
 // the last, or the system's error.

@@ -82,6 +82,8 @@ int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, S
     return 0;
 }
 
+std::intptr_t FileOpeningHandle(const SysDirectory&) { return -1; }
+
 int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
     thread_local std::string converted;  // one name at a time, before it joins the store
     while (batch.names.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {

@@ -39,3 +39,9 @@ private:
 // the system's code (errno, or Windows' own) for SystemErrorText; a path
 // that is no regular file fails with the system's "invalid argument".
 OwnedFile OpenFileForHashing(const SysPath& path, int& error);
+// The same for the file `name` in the open directory `directory` (POSIX: a
+// descriptor, the name opened relative to it, so no name on the way can be
+// swapped for a link), or, where directory is NoNativeFile (Windows always),
+// for the full path `name`. followLink (POSIX): a final symbolic link is
+// followed, for a walk asked to follow links.
+OwnedFile OpenFileForHashingAt(NativeFile directory, const SysString& name, bool followLink, int& error);

@@ -11,9 +11,14 @@ void OwnedFile::Close() noexcept {
 }
 
 OwnedFile OpenFileForHashing(const SysPath& path, int& error) {
+    return OpenFileForHashingAt(NoNativeFile, path.native(), false, error);
+}
+
+OwnedFile OpenFileForHashingAt(NativeFile directory, const SysString& name, bool followLink, int& error) {
+    const int at = directory == NoNativeFile ? AT_FDCWD : static_cast<int>(directory);
     // O_NONBLOCK: a FIFO put in a file's place must not hold the reader
     // forever; it is refused below as no regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::openat(at, name.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW) | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         return OwnedFile();

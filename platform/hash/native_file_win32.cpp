@@ -30,3 +30,9 @@ OwnedFile OpenFileForHashing(const SysPath& path, int& error) {
     error = 0;
     return file;
 }
+
+OwnedFile OpenFileForHashingAt(NativeFile, const SysString& name, bool, int& error) {
+    // Files are opened by their full path here: the walk holds no directory
+    // handle to open them relative to.
+    return OpenFileForHashing(SysPath(name), error);
+}
