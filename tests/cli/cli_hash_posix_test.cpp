@@ -1,0 +1,183 @@
+// Each file's content digests (--hash) on real trees, checked against the
+// standard tools' own output for the same files: every form, each digest
+// alone and both from one read, links followed or not, files that cannot be
+// read, and --dirs-only, which reads nothing.
+#include "cli_test_support.h"
+#include "process.h"
+#include "tests/support/listing_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What `tool FILE` prints first (the digest), by the standard tool.
+std::string ToolDigest(const std::string& tool, const SysPath& file) {
+    const std::string command = tool + " '" + file.native() + "'";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "(" + tool + " did not run)";
+    std::string out;
+    char chunk[256];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, got);
+    pclose(pipe);
+    return out.substr(0, out.find(' '));
+}
+
+struct Digests {
+    std::string sha256;
+    std::string xxh128;
+};
+
+// The line endings of each form, around a file's digests.
+std::string XmlFileWith(const std::string& name, const Digests& d) {
+    std::string attributes;
+    if (!d.sha256.empty()) attributes += " sha256=\"" + d.sha256 + "\"";
+    if (!d.xxh128.empty()) attributes += " xxh128=\"" + d.xxh128 + "\"";
+    return W("<файло value=\"") + name + "\"" + attributes + W(">\r\n</файло>\r\n");
+}
+std::string TextFileWith(int indent, const std::string& name, const Digests& d) {
+    std::string comment;
+    if (!d.sha256.empty()) comment += " // sha256 " + d.sha256;
+    if (!d.xxh128.empty()) comment += (comment.empty() ? " // xxh128 " : ", xxh128 ") + d.xxh128;
+    std::string line = TextFile(indent, name);
+    return line.insert(line.size() - 2, comment);
+}
+std::string JsonFileWith(const std::string& type, const std::string& name, const Digests& d,
+                         const std::string& rest = "") {
+    std::string line = "{\"type\": \"" + type + "\", \"name\": \"" + name + "\"" + rest;
+    if (!d.sha256.empty()) line += ", \"sha256\": \"" + d.sha256 + "\"";
+    if (!d.xxh128.empty()) line += ", \"xxh128\": \"" + d.xxh128 + "\"";
+    return line + "}";
+}
+
+// Runs the program as another user when root (chmod keeps root out of nothing).
+std::vector<std::string> AsUnprivileged() {
+    if (geteuid() != 0) return {};
+    return {"--reuid=65534", "--regid=65534", "--clear-groups", TEMBREL_LIST_PROGRAM};
+}
+
+using CliHash = CliTest;
+
+TEST_F(CliHash, DigestsAreTheStandardToolsInEveryForm) {
+    TempTree tree;
+    tree.Add("a.txt", "hello\n");
+    tree.Add("empty");
+    // More than one read's worth, so a digest fed read by read is checked.
+    std::string big;
+    for (unsigned i = 0; big.size() < (std::size_t{3} << 20) + 12345; ++i) big += static_cast<char>((i * 2654435761u) >> 13);
+    tree.Add("sub/big", big);
+    std::filesystem::create_symlink("a.txt", tree.Path("link"));
+    const std::string label = tree.Label().str();
+    std::map<std::string, Digests> tools;
+    for (const char* name : {"a.txt", "empty", "sub/big"})
+        tools[name] = {ToolDigest("sha256sum", tree.Path(name)), ToolDigest("xxh128sum", tree.Path(name))};
+    ASSERT_EQ(tools["a.txt"].sha256.size(), 64u) << "sha256sum: " << tools["a.txt"].sha256;
+    ASSERT_EQ(tools["a.txt"].xxh128.size(), 32u) << "xxh128sum: " << tools["a.txt"].xxh128;
+
+    struct Asked {
+        std::vector<std::string> args;
+        bool sha256, xxh128;
+    };
+    const Asked asked[] = {
+        {{"--hash", "sha256"}, true, false},
+        {{"--hash", "xxh128"}, false, true},
+        {{"--hash", "xxh128", "--hash=sha256"}, true, true},
+    };
+    for (const Asked& a : asked) {
+        std::map<std::string, Digests> want;
+        for (const auto& [name, d] : tools) want[name] = {a.sha256 ? d.sha256 : "", a.xxh128 ? d.xxh128 : ""};
+        for (const bool follow : {false, true}) {
+            // A link not followed is not read; a followed one is its target.
+            const Digests link = follow ? want["a.txt"] : Digests{};
+            const std::string xml = XmlHead(label) + XmlFileWith("a.txt", want["a.txt"]) +
+                                    XmlFileWith("empty", want["empty"]) + XmlFileWith("link", link) + XmlDir("sub") +
+                                    XmlFileWith("big", want["sub/big"]) + XmlDirEnd() + XmlTail();
+            const std::string text = TextHead(label) + TextFileWith(2, "a.txt", want["a.txt"]) +
+                                     TextFileWith(2, "empty", want["empty"]) + TextFileWith(2, "link", link) +
+                                     TextDir(2, "sub") + TextFileWith(4, "big", want["sub/big"]) +
+                                     TextDirEnd(2, "sub") + TextTail(label);
+            const std::string json =
+                "{\"directory\": \"" + label + "\", \"contents\": [\n" + JsonFileWith("file", "a.txt", want["a.txt"]) +
+                ",\n" + JsonFileWith("file", "empty", want["empty"]) + ",\n" +
+                (follow ? JsonFileWith("file", "link", link) : JsonFileWith("link", "link", link, ", \"target\": \"a.txt\"")) +
+                ",\n{\"type\": \"directory\", \"name\": \"sub\", \"contents\": [\n" +
+                JsonFileWith("file", "big", want["sub/big"]) +
+                "\n]}\n],\n\"report\": {\"directories\": 1, \"files\": 4, \"complete\": true}}\n";
+            const std::map<std::string, std::string> forms = {{"xml", xml}, {"text", text}, {"json", json}};
+            for (const auto& [form, expected] : forms) {
+                for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+                    std::vector<std::string> args = {jobs, "--sort", "name", "--format", form};
+                    if (follow) args.push_back("--follow-links");
+                    args.insert(args.end(), a.args.begin(), a.args.end());
+                    args.push_back(Arg(tree.Root()));
+                    const CliResult result = RunCli(args);
+                    EXPECT_EQ(result.exitCode, 0) << result.err;
+                    EXPECT_EQ(result.out, expected) << form << " " << jobs << " " << a.args.back() << " follow " << follow;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CliHash, RefusesADigestItDoesNotKnow) {
+    const TempTree tree = MakeTree({"a.txt"});
+    const CliResult result = RunCli({"--hash", "md5", Arg(tree.Root())});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(OnlyLine(result.err),
+              "tembrel-list: --hash takes sha256 or xxh128, not \"md5\" (see tembrel-list --help)");
+}
+
+// A file that cannot be read keeps its line, without a digest, and is named;
+// the listing says it is incomplete. With --dirs-only nothing is read, so
+// nothing is named.
+TEST_F(CliHash, UnreadableFileKeepsItsLineAndIsNamedWithExitStatus3) {
+    TempTree tree;
+    tree.Add("open.txt", "hello\n");
+    tree.Add("locked.txt", "secret");
+    tree.Add("d/x");
+    ASSERT_EQ(chmod(tree.Path("locked.txt").c_str(), 0), 0);
+    const std::vector<std::string> command = AsUnprivileged();
+    if (!command.empty() && std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    const std::string program = command.empty() ? TEMBREL_LIST_PROGRAM : "/usr/bin/setpriv";
+    const std::string label = tree.Label().str();
+    const Digests open = {ToolDigest("sha256sum", tree.Path("open.txt")), ""};
+    const Digests x = {ToolDigest("sha256sum", tree.Path("d/x")), ""};
+    struct Case {
+        bool dirsOnly;
+        int exitCode;
+        std::string listing;
+        std::string err;
+    };
+    const Case cases[] = {
+        {false, 3,
+         TextHead(label) + TextDir(2, "d") + TextFileWith(4, "x", x) + TextDirEnd(2, "d") +
+             TextFileWith(2, "locked.txt", {}) + TextFileWith(2, "open.txt", open) + TextTail(label),
+         "tembrel-list: cannot read \"" + label + "/locked.txt\": Permission denied\n"},
+        {true, 0, TextHead(label) + TextDir(2, "d") + TextDirEnd(2, "d") + TextTail(label), ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+            std::vector<std::string> args = command;
+            args.insert(args.end(), {jobs, "--sort", "name", "--dirs-first", "--hash", "sha256"});
+            if (c.dirsOnly) args.push_back("--dirs-only");
+            args.push_back(Arg(tree.Root()));
+            args.push_back("-");
+            const SysPath out = scratch.Path("out"), err = scratch.Path("err");
+            EXPECT_EQ(RunProgram(program, args, out, err), c.exitCode) << jobs << " " << c.dirsOnly;
+            EXPECT_EQ(ReadFile(out), c.listing) << jobs << " " << c.dirsOnly;
+            EXPECT_EQ(ReadFile(err), c.err) << jobs << " " << c.dirsOnly;
+        }
+    }
+}
+
+}  // namespace
