@@ -180,4 +180,36 @@ TEST_F(CliHash, UnreadableFileKeepsItsLineAndIsNamedWithExitStatus3) {
     }
 }
 
+// Each level's files come after its subdirectory, whose descent gave most
+// levels' descriptors up under a low limit: they are opened relative to their
+// directory opened again, and every file is read, with read-ahead or without.
+TEST_F(CliHash, FilesOfLevelsThatGaveTheirDescriptorsUpAreRead) {
+    constexpr int kLevels = 300;
+    TempTree tree;
+    std::string level;
+    for (int i = 0; i < kLevels; ++i) {
+        tree.Add(level + "f.txt", std::to_string(i));
+        level += "d/";
+    }
+    const std::string want = ToolDigest("xxh128sum", tree.Path("f.txt"));
+    std::string unlimited;
+    for (const char* limit : {"true", "ulimit -n 40"}) {
+        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+            const SysPath out = scratch.Path("out"), err = scratch.Path("err");
+            const std::vector<std::string> args = {
+                "-c", std::string(limit) + " && exec \"$0\" \"$@\"", TEMBREL_LIST_PROGRAM, jobs, "--dirs-first",
+                "--hash", "xxh128", Arg(tree.Root()), "-"};
+            EXPECT_EQ(RunProgram("/bin/sh", args, out, err), 0) << limit << " " << jobs << ReadFile(err);
+            EXPECT_EQ(ReadFile(err), "") << limit << " " << jobs;
+            const std::string listing = ReadFile(out);
+            std::size_t digests = 0;
+            for (std::size_t at = 0; (at = listing.find("// xxh128 ", at)) != std::string::npos; ++at) ++digests;
+            EXPECT_EQ(digests, std::size_t{kLevels}) << limit << " " << jobs;
+            EXPECT_NE(listing.find(W("файл \"f.txt\" // xxh128 ") + want + "\r\n"), std::string::npos);
+            if (unlimited.empty()) unlimited = listing;
+            else EXPECT_EQ(listing, unlimited) << limit << " " << jobs;
+        }
+    }
+}
+
 }  // namespace
