@@ -163,10 +163,11 @@ void FindClose(TSearchRec& rec);
 bool AppendRealName(const TSearchRec& rec, SysString& to);
 
 // Opens the file that rec's current entry names to read its content, never
-// following a link and never trusting its name beyond the directory it was
-// read from: relative to that open directory on POSIX (opened again, and
-// checked to be the same, if it gave its handle up), by its full real path
-// on Windows. 0 with file open, or the system's error code (one that is no
+// trusting its name beyond the directory it was read from: relative to that
+// open directory on POSIX (opened again, and checked to be the same, if it
+// gave its handle up), following a final link only where the walk follows
+// links (a name swapped for a link since it was read is refused, ELOOP); by
+// its full real path on Windows, where the walk always follows links. 0 with file open, or the system's error code (one that is no
 // regular file any more gives "invalid argument"). Needs a walk whose
 // options read contents (WalkOptions::ReadsContents).
 int OpenCurrentFile(TSearchRec& rec, OwnedFile& file);
