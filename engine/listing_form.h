@@ -1,7 +1,8 @@
 #pragma once
 // A form of the listing: what the walk tells it, in the order it walks.
 // Each form lives in a file of its own (xml_form.cpp, text_form.cpp,
-// json_form.cpp, html_form.cpp, each with a sample of what it writes) and
+// json_form.cpp, html_form.cpp, manifest_form.cpp for the two checksum
+// manifests, each with a sample of what it writes) and
 // is named, with how to make it, in the table of forms (listing_formats.h).
 // A form writes into the run's ListingBuffer and belongs, as the buffer
 // does, to the walk's thread.

@@ -20,6 +20,10 @@ struct ListingFormat {
     // Links not followed are told from files, with their targets: these are
     // read (one readlink a link) only for the forms that write them.
     bool linkTargets;
+    // The digest of each file the form cannot be written without, by the
+    // name --hash takes ("sha256", "xxh128"); null when it needs none. The
+    // run makes that digest as if --hash had asked for it.
+    const char* requiredDigest;
     const char* help;  // what --help says of it, after its name
     std::unique_ptr<ListingForm> (*make)(ListingBuffer& out, NameEncoding encoding);
 };
