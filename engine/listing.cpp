@@ -5,6 +5,7 @@
 #include "platform/fs/listing_names.h"
 
 #include <cstdint>
+#include <string>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -76,6 +77,13 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, const ListingForm
     // caller does not.
     WalkStatistics counted;
     WalkOptions counting = walkOptions;
+    // A manifest is its files' digests: its form asks for its own as
+    // --hash would.
+    if (format.requiredDigest) {
+        const std::string needed = format.requiredDigest;
+        if (needed == "sha256") counting.sha256 = true;
+        if (needed == "xxh128") counting.xxh128 = true;
+    }
     // Without file lines no file is read.
     if (DirsOnly) counting.sha256 = counting.xxh128 = false;
     root.sha256 = counting.sha256;

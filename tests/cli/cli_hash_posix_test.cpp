@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -209,6 +210,34 @@ TEST_F(CliHash, FilesOfLevelsThatGaveTheirDescriptorsUpAreRead) {
             if (unlimited.empty()) unlimited = listing;
             else EXPECT_EQ(listing, unlimited) << limit << " " << jobs;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The manifest forms, made by the program from a real tree and checked by
+// the standard tools in that tree: the round trip the manifests are for.
+TEST_F(CliHash, ManifestsOfATreeCheckWithTheStandardTools) {
+    TempTree tree;
+    tree.Add("a.txt", "hello\n");
+    tree.Add("empty");
+    tree.Add("sub dir/back\\slash.txt", "x");
+    tree.Add("sub dir/deeper/line\nfeed", "y");
+    for (const std::string tool : {"sha256sum", "xxh128sum"}) {
+        const SysPath manifest = scratch.Path(tool + ".txt");
+        const CliResult made = RunCli({"--format", tool, Arg(tree.Root()), Arg(manifest)});
+        EXPECT_EQ(made.exitCode, 0) << tool << ": " << made.err;
+        EXPECT_EQ(made.err, "") << tool;
+        const std::string listing = ReadFile(manifest);
+        // Every file has a line; xxh128sum 0.8.1 reads no escapes, so the
+        // name with a line feed is checked by sha256sum alone.
+        EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 4) << tool << ":\n" << listing;
+        const std::string check = "cd '" + tree.Dir().string() + "' && " + tool + " -c --strict --quiet '" +
+                                  manifest.native() + "'" +
+                                  (tool == "xxh128sum" ? " 2>&1 | grep -v 'line.feed' | grep -q FAILED; test $? = 1" : "");
+        EXPECT_EQ(std::system(check.c_str()), 0) << tool << ":\n" << listing;
     }
 }
 
