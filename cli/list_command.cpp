@@ -12,6 +12,8 @@
 #include "platform/fs/system_error.h"
 #include "platform/text/string_list.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -58,10 +60,16 @@ int RunListCommand(const CliOptions& options) {
     WalkOptions walk = options.walk;
     // The walk's own thread reads too: the rest are read-ahead workers.
     walk.readAheadWorkers = options.jobs - 1;
+    // Files' content is read by as many threads as --jobs says; without it,
+    // as the device suits (one on a spinning disk).
+    walk.hashingWorkers = options.jobsGiven ? options.jobs : 0;
+    std::atomic<std::uint64_t> contentBytesRead{0};
+    walk.contentBytesRead = &contentBytesRead;
     WalkStatistics statistics;
     walk.statistics = &statistics;
     for (std::string& pattern : walk.ignore) pattern = MaskFromArgument(pattern, encoding).str();
-    ConsoleOps ops(encoding);
+    const bool readsContent = (walk.ReadsContents() || options.format->requiredDigest) && !options.dirsOnly;
+    ConsoleOps ops(encoding, readsContent ? &contentBytesRead : nullptr);
     ListingOutcome outcome;
     try {
         if (options.output == "-") {

@@ -195,6 +195,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             break;
         case 'j':
             options.jobs = JobsOf(value);
+            options.jobsGiven = true;
             break;
         case kDirsOnly:
             options.dirsOnly = true;

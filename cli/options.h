@@ -30,6 +30,7 @@ struct CliOptions {
     bool encodingGiven = false;  // without it a terminal gets its own encoding
     bool dirsOnly = false;
     int jobs = kDefaultJobs;  // 1: the walk reads every directory itself
+    bool jobsGiven = false;   // --jobs was given: it also says how many threads read files' content
     bool defaultExcludes = true;
     std::vector<std::string> excludes;  // in the order given
     WalkOptions walk = DefaultWalk();   // links, devices, depth, order, names left out

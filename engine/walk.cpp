@@ -16,7 +16,12 @@ DirectoryWalk::DirectoryWalk(ListingForm& form, std::FILE* stream, WindowOps& wi
       levelEnds_{rootText.str().size()},
       realPath_(root.native()),
       realLevelEnds_{root.native().size()},
-      contents_(options.ReadsContents() ? std::make_unique<ContentDigests>(options, ContentStopRequested) : nullptr) {}
+      contents_(options.ReadsContents()
+                    ? std::make_unique<DigestPipeline>(
+                          options, ContentStopRequested,
+                          DigestPipeline::Output{form, [this](const Problem& problem) { ReportNow(problem); },
+                                                 [this] { windowOps_.WaitingForContent(displayPath_); }})
+                    : nullptr) {}
 
 namespace {
 
@@ -60,12 +65,18 @@ void DirectoryWalk::ListRoot() {
         }
     }
     FindClose(root);
+    if (contents_) {
+        contents_->Finish(StopRequested || std::ferror(stream_));
+        if (contents_->Stopped()) StopRequested = true;
+    }
 }
 
 bool DirectoryWalk::Step(bool first, TSearchRec& rec) {
     // A listing that can no longer be written (a full disk, a closed pipe) is
     // not worth walking on: the walk ends as if stopped, and the run reports
     // the failed write when it closes the listing.
+    // A file whose reading was stopped stops the walk.
+    if (contents_ && contents_->Stopped()) StopRequested = true;
     if (StopRequested || std::ferror(stream_)) return false;
 
     // A first step here is the root's: a subdirectory's first entry is read
@@ -104,7 +115,8 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
             TSearchRec child;
             const int found = StopRequested || std::ferror(stream_) ? kFindNoMore : FindFirst(rec, faAnyFile, child);
             details.notEntered = NotEnteredReason(found, child);
-            form_.EnterDirectory(rec.Name, details);
+            if (contents_) contents_->EnterDirectory(rec.Name, details);
+            else form_.EnterDirectory(rec.Name, details);
             if (options_.statistics) ++options_.statistics->directoriesListed;
             if (found == 0) {
                 TellEntry(child);
@@ -120,7 +132,8 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
         realLevelEnds_.pop_back();
         realPath_.resize(realParentLength);
         if (realNameMissing) --realNamesMissing_;
-        form_.LeaveDirectory(rec.Name);
+        if (contents_) contents_->LeaveDirectory(rec.Name);
+        else form_.LeaveDirectory(rec.Name);
     } else if (!DirsOnly && !IsExcludedExtension(ExtractFileExt(rec.Name))) {
         EntryDetails details = DetailsOf(rec, true);
         if (rec.IsLink && options_.linkTargets) {
@@ -128,12 +141,7 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
             if (rec.LinkError == 0) details.target = &rec.LinkTarget;
             else ReportEntry(rec, rec.LinkError);
         }
-        // A link not followed is listed as itself: what it points to is not read.
-        if (contents_ && !rec.IsLink) {
-            HashContent(rec, fileDigests_);
-            details.digests = &fileDigests_;
-        }
-        form_.File(rec.Name, details);
+        TellFile(rec, details);
         if (options_.statistics) {
             ++options_.statistics->filesListed;
             options_.statistics->bytesListed += rec.Size;
@@ -159,29 +167,23 @@ EntryDetails DirectoryWalk::DetailsOf(const TSearchRec& rec, bool file) {
     return details;
 }
 
-void DirectoryWalk::HashContent(TSearchRec& rec, FileDigests& digests) {
-    digests = FileDigests();
-    if (StopRequested) return;
-    OwnedFile file;
-    if (const int error = OpenCurrentFile(rec, file)) {
-        ReportEntry(rec, error, ProblemKind::kUnreadableContent);
+void DirectoryWalk::TellFile(TSearchRec& rec, const EntryDetails& details) {
+    if (!contents_) {
+        form_.File(rec.Name, details);
         return;
     }
-    const HashResult result = contents_->Hash(file, digests);
-    switch (result.outcome) {
-    case HashOutcome::Hashed:
-        break;
-    case HashOutcome::ReadFailed:
-        ReportEntry(rec, result.error, ProblemKind::kUnreadableContent);
-        break;
-    case HashOutcome::Changed:
-        ReportEntry(rec, 0, ProblemKind::kChangedWhileRead);
-        break;
-    case HashOutcome::Stopped:
-        // The stop came while the file was read: the walk ends after its line.
-        StopRequested = true;
-        break;
+    // A link not followed is listed as itself: what it points to is not read.
+    if (rec.IsLink) {
+        contents_->Other(rec.Name, details);
+        return;
     }
+    OwnedFile file;
+    const int error = StopRequested ? 0 : OpenCurrentFile(rec, file);
+    Problem where;
+    where.path = AnsiString(displayPath_.str() + rec.Name.str());
+    SysString realPath = realPath_;
+    if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) where.realPath = std::move(realPath);
+    contents_->File(rec.Name, details, std::move(file), error, std::move(where));
 }
 
 void DirectoryWalk::ReportEntry(const TSearchRec& rec, int error, ProblemKind kind) {
@@ -210,8 +212,13 @@ void DirectoryWalk::ReportDirectory(int found, const TSearchRec& rec) {
     Report(problem);
 }
 
-// Told to the caller as it happens, then to the form (the page names it).
 void DirectoryWalk::Report(const Problem& problem) {
+    if (contents_) contents_->ProblemFound(problem);
+    else ReportNow(problem);
+}
+
+// Told to the caller, then to the form (the page names it).
+void DirectoryWalk::ReportNow(const Problem& problem) {
     incomplete_ = true;
     windowOps_.ProblemFound(problem);
     form_.ProblemFound(problem);

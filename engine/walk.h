@@ -3,7 +3,7 @@
 // listing's form at once, the message pump run after every entry. Memory is
 // bounded by the tree's depth (one search record per open directory and one
 // display path) and, with read-ahead, the read-ahead's fixed budget.
-#include "content_digests.h"
+#include "digest_pipeline.h"
 #include "listing_form.h"
 #include "problem.h"
 #include "window_ops.h"
@@ -45,14 +45,16 @@ private:
     // The directory being listed could not be read, or was not entered:
     // found is what FindFirst or FindNext gave for it.
     void ReportDirectory(int found, const TSearchRec& rec);
-    // Reads the content of the file rec holds into digests (left empty when
-    // it cannot be had, which is reported, or on a stop).
-    void HashContent(TSearchRec& rec, FileDigests& digests);
+    // A file's line; with digests asked for, it waits for its content to be
+    // read (the file is opened here, by the walk, relative to its directory).
+    void TellFile(TSearchRec& rec, const EntryDetails& details);
     // Something of the entry rec holds could not be read: its details, a
     // link's target, its content (kind); error is the system's code, 0 for
     // none.
     void ReportEntry(const TSearchRec& rec, int error, ProblemKind kind = ProblemKind::kUnreadableDetails);
+    // In the walk's order: at once, or after the files before it were read.
     void Report(const Problem& problem);
+    void ReportNow(const Problem& problem);
     AnsiString DisplayPath(std::size_t length) const;
 
     ListingForm& form_;
@@ -72,8 +74,7 @@ private:
     std::vector<std::size_t> realLevelEnds_;
     int realNamesMissing_ = 0;  // levels whose real name the walk did not keep: realPath_ is not told
     bool incomplete_ = false;
-    // With digests asked for: what reads each file, and the digests of the
-    // file being told (what its details point to).
-    std::unique_ptr<ContentDigests> contents_;
-    FileDigests fileDigests_;
+    // With digests asked for: what reads the files, through which
+    // everything is told in turn.
+    std::unique_ptr<DigestPipeline> contents_;
 };

@@ -20,4 +20,8 @@ public:
     // (the listing shows it empty), a loop, an entry's details. The window
     // program says nothing of them.
     virtual void ProblemFound(const Problem&) {}
+    // Called at least ten times a second while the listing waits for files'
+    // content to be read for their digests (no entry is listed meanwhile);
+    // directory as for PumpMessages.
+    virtual void WaitingForContent(const AnsiString&) {}
 };

@@ -12,6 +12,7 @@
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -79,6 +80,7 @@ struct WalkStatistics {
     std::size_t directoriesListed = 0;     // below the root
     std::size_t filesListed = 0;
     std::uint64_t bytesListed = 0;         // the files' sizes, when sizes are read
+    int contentReaders = 0;                // threads that read files' content for their digests
 };
 
 // For tests that must change the tree at an exact point of a walk.
@@ -89,12 +91,16 @@ struct WalkHooks {
     std::function<void()> beforeSubmit;
     // Right before the walk's own thread opens a subdirectory by its name
     // relative to its parent (entering it, or opening it again after giving
-    // its handle up); POSIX only, where directories open relative to their
-    // parents.
+    // its handle up), or a file for its content (OpenCurrentFile); POSIX
+    // only, where both open relative to their directory.
     std::function<void(const SysString& name)> beforeOpen;
     // Not the walk's: the listing calls it after each read of a file's
-    // content (WalkOptions::sha256, xxh128), with the bytes read so far.
+    // content (WalkOptions::sha256, xxh128), with the bytes read so far, on
+    // the thread reading it.
     std::function<void(std::uint64_t bytesSoFar)> afterContentRead;
+    // Not the walk's: in place of asking the system whether the first file
+    // read for its digests lies on a spinning disk.
+    std::function<bool(NativeFile file)> rotationalDevice;
 };
 
 // How a walk goes, beyond the description's own walk (every default is
@@ -123,6 +129,12 @@ struct WalkOptions {
     bool sha256 = false;
     bool xxh128 = false;
     bool ReadsContents() const { return sha256 || xxh128; }
+    // Threads reading files' content; 0: as many as there are processors,
+    // or one where the first file read lies on a spinning disk.
+    int hashingWorkers = 0;
+    // When given, the bytes of content read so far, added to as they are
+    // read (for a progress line on another thread).
+    std::atomic<std::uint64_t>* contentBytesRead = nullptr;
     // For tests that must change the tree at an exact point of a walk; null
     // in the programs. Called on the walk's thread.
     const WalkHooks* hooks = nullptr;

@@ -59,6 +59,7 @@ int Walk::OpenFile(DirectoryRecord& record, OwnedFile& file) {
     }
     const SysDirectory* directory = HandleOf(record, error);
     if (!directory) return error;
+    if (options_.hooks && options_.hooks->beforeOpen) options_.hooks->beforeOpen(name);
     file = OpenFileForHashingAt(FileOpeningHandle(*directory), name, options_.followLinks, error);
     return error;
 }

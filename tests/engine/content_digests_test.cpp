@@ -1,14 +1,21 @@
-// Reading files' content for their digests in a run: a file that changes
-// while it is read gets none and is reported, and a stop ends the reading of
-// a file at once. A hook after each read changes the file, or stops, at an
-// exact point of the reading.
+// Reading files' content for their digests in a run: workers read while the
+// walk goes on and the listing keeps its order, with a bounded number of
+// files in flight; a file that changes while it is read gets no digest and is
+// reported; a stop ends the reading at once. Hooks on the reading threads and
+// on the walk's act at exact points of the run.
 #include "listing_test_support.h"
+#include "engine/digest_pipeline.h"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,14 +32,18 @@ protected:
         ListingTest::TearDown();
     }
 
-    // The text listing of tree with SHA-256 asked for, the hook after each read.
+    // The text listing of tree with SHA-256 asked for, the hook after each
+    // read, read by that many workers (0: as many as the run would take).
     std::string ListHashing(const TempTree& tree, std::function<void(std::uint64_t)> afterRead,
-                            bool followLinks = true) {
+                            bool followLinks = true, int workers = 0, int readAhead = 0) {
         hooks.afterContentRead = std::move(afterRead);
         WalkOptions options;
         options.followLinks = followLinks;
         options.sortByName = true;
         options.sha256 = true;
+        options.hashingWorkers = workers;
+        options.readAheadWorkers = readAhead;
+        options.statistics = &statistics;
         options.hooks = &hooks;
         const SysPath output = scratch.Path("listing.out");
         outcome = CreateList(tree.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, options);
@@ -40,7 +51,31 @@ protected:
     }
 
     WalkHooks hooks;
+    WalkStatistics statistics;
 };
+
+// A tree of files of many sizes (empty, within one read, across reads) in
+// nested folders, for runs whose listings are compared whole.
+void AddFilesOfManySizes(TempTree& tree, int count) {
+    const std::size_t sizes[] = {0, 1, 6, 4095, (std::size_t{1} << 20) + 7, 100000};
+    for (int i = 0; i < count; ++i) {
+        const std::string folder = i % 3 == 0 ? "" : i % 3 == 1 ? "d1/" : "d1/d2/";
+        std::string name = std::to_string(1000 + i);
+        tree.Add(folder + name + ".bin", std::string(sizes[i % 6], static_cast<char>('a' + i % 26)));
+    }
+}
+
+std::vector<std::string> LinesOf(const std::string& listing) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        std::size_t end = listing.find("\r\n", start);
+        end = end == std::string::npos ? listing.size() : end + 2;
+        lines.push_back(listing.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
 
 TEST_F(ContentDigestsRun, FileThatGrowsWhileReadGetsNoDigestAndIsReported) {
     TempTree tree;
@@ -66,6 +101,151 @@ TEST_F(ContentDigestsRun, FileThatGrowsWhileReadGetsNoDigestAndIsReported) {
               "\"" + label + PathDelim + "grows.txt\" changed while it was read");
 }
 
+// The listing is the same whoever reads the files and however many read
+// side by side, with and without directories read ahead.
+TEST_F(ContentDigestsRun, SameListingWhateverTheNumberOfReaders) {
+    TempTree tree;
+    AddFilesOfManySizes(tree, 60);
+    tree.Add("empty/");
+    const std::string one = ListHashing(tree, nullptr, true, 1);
+    ASSERT_EQ(outcome, ListingOutcome::kDone);
+    EXPECT_NE(one.find(WithComment(TextFile(4, "1001.bin"), " // sha256 3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d")),
+              std::string::npos) << one;
+    for (const int workers : {2, 3, 8}) {
+        for (const int readAhead : {0, 3}) {
+            SCOPED_TRACE(std::to_string(workers) + " readers, " + std::to_string(readAhead) + " reading ahead");
+            EXPECT_EQ(ListHashing(tree, nullptr, true, workers, readAhead), one);
+            EXPECT_EQ(statistics.contentReaders, workers);
+            EXPECT_EQ(outcome, ListingOutcome::kDone);
+        }
+    }
+}
+
+// While the first file's reading is held, the walk goes on only until every
+// reader has its files in flight: then it waits (and says so), having opened
+// one file more than it could hand over. Without the bound it would open
+// every file of the tree.
+TEST_F(ContentDigestsRun, FilesInFlightAreBounded) {
+    TempTree tree;
+    tree.Add("0000.first", std::string(1001, 'f'));
+    for (int i = 0; i < 60; ++i) tree.Add(std::to_string(1000 + i) + ".bin", std::string(1000, 'x'));
+    for (const int workers : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(workers) + " readers");
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+        int opened = 0;  // by the walk's thread
+        int openedWhenItWaited = -1;
+        hooks.beforeOpen = [&](const SysString&) { ++opened; };
+        ops.onWaitingForContent = [&] {
+            if (openedWhenItWaited >= 0) return;
+            openedWhenItWaited = opened;
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+            released.notify_all();
+        };
+        const std::string listing = ListHashing(tree, [&](std::uint64_t bytesSoFar) {
+            if (bytesSoFar != 1001) return;
+            std::unique_lock<std::mutex> lock(mutex);
+            released.wait(lock, [&] { return release; });
+        }, true, workers);
+        EXPECT_EQ(outcome, ListingOutcome::kDone);
+        EXPECT_EQ(openedWhenItWaited, workers * DigestPipeline::kFilesInFlightPerWorker + 1);
+        EXPECT_EQ(opened, 61);
+        EXPECT_EQ(LinesOf(listing).size(), 63u);
+    }
+}
+
+// On a spinning disk files are read one at a time, in the listing's order,
+// unless the run says how many; elsewhere one reader a processor.
+TEST_F(ContentDigestsRun, OneReaderOnASpinningDiskUnlessTold) {
+    TempTree tree;
+    AddFilesOfManySizes(tree, 6);
+    const std::string expected = ListHashing(tree, nullptr, true, 1);
+    const struct {
+        bool rotational;
+        int workers;
+        int expectedReaders;
+    } cases[] = {
+        {true, 0, 1},
+        {false, 0, DefaultHashingWorkers(false)},
+        {true, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rotational ? "spinning, " : "solid, ") + std::to_string(c.workers) + " asked");
+        int asked = 0;
+        hooks.rotationalDevice = [&](NativeFile) {
+            ++asked;
+            return c.rotational;
+        };
+        EXPECT_EQ(ListHashing(tree, nullptr, true, c.workers), expected);
+        EXPECT_EQ(statistics.contentReaders, c.expectedReaders);
+        EXPECT_EQ(asked, c.workers == 0 ? 1 : 0);
+    }
+}
+
+// Stops at many points of the reading (after the Nth read of any file, from a
+// reading thread; or at the Nth entry, as Ctrl-C does through the pump), with
+// one reader and several: the listing is whole in its structure, says it was
+// stopped, and every file it lists is as in the full listing, with its
+// digest or, where the stop cut its reading short, without one.
+TEST_F(ContentDigestsRun, StopAnywhereLeavesAWellFormedListingOfWhatWasRead) {
+    TempTree tree;
+    AddFilesOfManySizes(tree, 30);
+    const std::vector<std::string> full = LinesOf(ListHashing(tree, nullptr, true, 1));
+    ASSERT_EQ(outcome, ListingOutcome::kDone);
+    for (const bool fromReader : {true, false}) {
+        for (const int point : {1, 2, 5, 13, 29}) {
+            for (const int workers : {1, 2, 4, 8}) {
+                SCOPED_TRACE(std::string(fromReader ? "read " : "entry ") + std::to_string(point) + ", " +
+                             std::to_string(workers) + " readers");
+                std::atomic<int> reads{0};
+                int entries = 0;
+                ops.onPump = [&](const AnsiString&) {
+                    if (!fromReader && ++entries == point) StopRequested = ContentStopRequested = true;
+                };
+                const std::vector<std::string> lines = LinesOf(ListHashing(tree, [&](std::uint64_t) {
+                    if (fromReader && ++reads == point) ContentStopRequested = true;
+                }, true, workers));
+                ops.onPump = nullptr;
+                ContentStopRequested = false;
+                EXPECT_EQ(outcome, ListingOutcome::kStopped);
+                EXPECT_TRUE(ops.unreadable.empty());
+                // Each line is the full listing's next one, or that line
+                // without its digest; every folder opened is closed.
+                int open = 0;
+                for (const std::string& line : lines) {
+                    if (line.find(W("Директория \"")) != std::string::npos) ++open;
+                    if (line.find(W("} // директория \"")) != std::string::npos) --open;
+                }
+                EXPECT_EQ(open, -1);  // the root's closing line has no opening one of its kind
+                std::size_t at = 0;
+                int withoutDigest = 0;
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const std::string& line = lines[i];
+                    if (i + 1 == lines.size()) {
+                        EXPECT_EQ(line, full.back());
+                        break;
+                    }
+                    while (at < full.size() && full[at] != line) {
+                        const std::size_t comment = full[at].find(" // sha256 ");
+                        if (comment != std::string::npos && full[at].substr(0, comment) + "\r\n" == line) {
+                            ++withoutDigest;
+                            break;
+                        }
+                        ++at;
+                    }
+                    ASSERT_LT(at, full.size()) << "not in the full listing: " << line;
+                    ++at;
+                }
+                if (fromReader) {
+                    EXPECT_LE(withoutDigest, workers);
+                }
+            }
+        }
+    }
+}
+
 // The stop comes after the first read of a file many reads long: the reading
 // ends there, the file keeps its line without a digest, nothing after it is
 // listed, and nothing is reported.
@@ -82,7 +262,7 @@ TEST_F(ContentDigestsRun, StopEndsTheReadingOfAFileAtOnce) {
             readOfBig = bytesSoFar;
             ContentStopRequested = true;
         }
-    });
+    }, true, 1);
     const std::string label = tree.Label().str();
     EXPECT_EQ(listing, TextHead(label) + WithComment(TextFile(2, "a.txt"), " // sha256 " + kHelloSha256) +
                            TextFile(2, "b.big") + TextTail(label));
@@ -94,7 +274,7 @@ TEST_F(ContentDigestsRun, StopEndsTheReadingOfAFileAtOnce) {
 
 #ifndef _WIN32
 // Links not followed: a file swapped for a link after its name was read (and
-// before it is opened) is not read through the link.
+// right before it is opened) is not read through the link.
 TEST_F(ContentDigestsRun, LinkPutInAFilesPlaceIsNotRead) {
     TempTree tree;
     tree.Add("a.txt", "hello\n");
@@ -102,11 +282,12 @@ TEST_F(ContentDigestsRun, LinkPutInAFilesPlaceIsNotRead) {
     tree.Add("secret", "not to be read");
     const SysPath b = tree.Path("b.txt");
     const SysPath target = tree.Path("secret");
-    const std::string listing = ListHashing(tree, [&](std::uint64_t) {
-        if (std::filesystem::is_symlink(b)) return;
+    hooks.beforeOpen = [&](const SysString& name) {
+        if (name != "b.txt") return;
         std::filesystem::remove(b);
         std::filesystem::create_symlink(target, b);
-    }, false);
+    };
+    const std::string listing = ListHashing(tree, nullptr, false);
     const std::string label = tree.Label().str();
     EXPECT_NE(listing.find(WithComment(TextFile(2, "a.txt"), " // sha256 " + kHelloSha256)), std::string::npos)
         << listing;

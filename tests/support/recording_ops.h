@@ -17,9 +17,13 @@ public:
         if (onPump) onPump(directory);
     }
     void ProblemFound(const Problem& problem) override { unreadable.push_back(problem); }
+    void WaitingForContent(const AnsiString&) override {
+        if (onWaitingForContent) onWaitingForContent();
+    }
 
     std::vector<std::string> calls;
     int pumps = 0;
     std::function<void(const AnsiString&)> onPump;
     std::vector<Problem> unreadable;
+    std::function<void()> onWaitingForContent;
 };

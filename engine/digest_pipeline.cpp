@@ -1,0 +1,245 @@
+#include "digest_pipeline.h"
+
+#include "platform/hash/rotational.h"
+
+#include <chrono>
+#include <utility>
+
+namespace {
+
+// Entries (directories, links, files) waiting behind a file still being
+// read, before the walk waits for it: a few hundred kilobytes at most.
+constexpr std::size_t kMostWaiting = 4096;
+constexpr auto kWaitingCallInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+int DefaultHashingWorkers(bool rotational) {
+    if (rotational) return 1;
+    const unsigned processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : static_cast<int>(processors);
+}
+
+struct DigestPipeline::Worker {
+    HashBuffer buffer;
+    std::unique_ptr<Digest> sha256;
+    std::unique_ptr<Digest> xxh128;
+    std::vector<Digest*> all;
+    std::uint64_t counted = 0;  // of the file being read, added to the run's counter
+    std::thread thread;
+};
+
+DigestPipeline::DigestPipeline(const WalkOptions& options, std::atomic<bool>& stop, Output output)
+    : options_(options), stop_(stop), output_(std::move(output)) {}
+
+DigestPipeline::~DigestPipeline() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+        // Nothing will be told any more: whatever is being read is given up.
+        if (!waiting_.empty()) stop_ = true;
+    }
+    workToTake_.notify_all();
+    for (auto& worker : workers_) worker->thread.join();
+}
+
+// The workers start with the first file, whose device decides how many read
+// side by side; each gets its digests made here, where a library's refusal
+// can be passed on.
+void DigestPipeline::StartWorkers(NativeFile first) {
+    int count = options_.hashingWorkers;
+    if (count <= 0) {
+        const bool rotational = options_.hooks && options_.hooks->rotationalDevice
+                                    ? options_.hooks->rotationalDevice(first)
+                                    : IsOnRotationalDevice(first);
+        count = DefaultHashingWorkers(rotational);
+    }
+    if (options_.statistics) options_.statistics->contentReaders = count;
+    jobs_ = std::vector<Job>(static_cast<std::size_t>(count) * static_cast<std::size_t>(kFilesInFlightPerWorker));
+    for (int i = static_cast<int>(jobs_.size()) - 1; i >= 0; --i) freeJobs_.push_back(i);
+    for (int i = 0; i < count; ++i) {
+        auto worker = std::make_unique<Worker>();
+        if (options_.sha256) worker->all.push_back((worker->sha256 = MakeDigest(DigestKind::Sha256)).get());
+        if (options_.xxh128) worker->all.push_back((worker->xxh128 = MakeDigest(DigestKind::Xxh128)).get());
+        workers_.push_back(std::move(worker));
+    }
+    for (auto& worker : workers_) {
+        Worker& own = *worker;
+        own.thread = std::thread([this, &own] { Work(own); });
+    }
+}
+
+void DigestPipeline::Work(Worker& worker) {
+    HashOptions hashing;
+    hashing.stop = &stop_;
+    const std::function<void(std::uint64_t)>* hook =
+        options_.hooks && options_.hooks->afterContentRead ? &options_.hooks->afterContentRead : nullptr;
+    std::atomic<std::uint64_t>* counter = options_.contentBytesRead;
+    if (hook || counter) {
+        hashing.afterRead = [&worker, hook, counter](std::uint64_t bytesSoFar) {
+            if (counter) counter->fetch_add(bytesSoFar - worker.counted, std::memory_order_relaxed);
+            worker.counted = bytesSoFar;
+            if (hook) (*hook)(bytesSoFar);
+        };
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        workToTake_.wait(lock, [this] { return closing_ || !toTake_.empty(); });
+        if (toTake_.empty()) return;
+        Job& job = jobs_[static_cast<std::size_t>(toTake_.front())];
+        toTake_.pop_front();
+        lock.unlock();
+        worker.counted = 0;
+        try {
+            job.result = HashOpenFile(job.file.Get(), worker.buffer, worker.all, hashing);
+            if (job.result.outcome == HashOutcome::Hashed) {
+                if (worker.sha256) job.digests.sha256 = worker.sha256->Finish();
+                if (worker.xxh128) job.digests.xxh128 = worker.xxh128->Finish();
+            }
+        } catch (...) {
+            job.failure = std::current_exception();
+            for (Digest* digest : worker.all) digest->Reset();
+        }
+        job.file = OwnedFile();
+        lock.lock();
+        job.done = true;
+        jobDone_.notify_all();
+    }
+}
+
+void DigestPipeline::EnterDirectory(const AnsiString& name, const EntryDetails& details) {
+    Waiting entry{Waiting::Kind::kEnter, name, details, {}, {}, 0, false, -1};
+    Queue(std::move(entry));
+}
+
+void DigestPipeline::Other(const AnsiString& name, const EntryDetails& details) {
+    Waiting entry{Waiting::Kind::kFile, name, details, {}, {}, 0, false, -1};
+    if (details.target) entry.target = *details.target;
+    Queue(std::move(entry));
+}
+
+void DigestPipeline::LeaveDirectory(const AnsiString& name) {
+    Queue(Waiting{Waiting::Kind::kLeave, name, {}, {}, {}, 0, false, -1});
+}
+
+void DigestPipeline::ProblemFound(const Problem& problem) {
+    Queue(Waiting{Waiting::Kind::kProblem, {}, {}, {}, problem, 0, false, -1});
+}
+
+void DigestPipeline::File(const AnsiString& name, const EntryDetails& details, OwnedFile file, int openError,
+                          Problem where) {
+    Waiting entry{Waiting::Kind::kFile, name, details, {}, std::move(where), openError, true, -1};
+    if (file.IsOpen() && !stopped_) {
+        if (workers_.empty()) StartWorkers(file.Get());
+        while (freeJobs_.empty()) TellFront(true);
+        entry.job = freeJobs_.back();
+        freeJobs_.pop_back();
+        Job& job = jobs_[static_cast<std::size_t>(entry.job)];
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job.file = std::move(file);
+            job.done = false;
+            job.failure = nullptr;
+            job.digests = FileDigests();
+            job.result = HashResult();
+            toTake_.push_back(entry.job);
+        }
+        workToTake_.notify_one();
+    }
+    Queue(std::move(entry));
+}
+
+// An entry is told at once when nothing waits before it; else it waits in
+// turn, and the walk waits while too many do.
+void DigestPipeline::Queue(Waiting&& entry) {
+    if (waiting_.empty() && entry.job < 0) {
+        Tell(entry);
+        return;
+    }
+    waiting_.push_back(std::move(entry));
+    TellReady();
+    while (waiting_.size() >= kMostWaiting) TellFront(true);
+}
+
+void DigestPipeline::TellReady() {
+    while (!waiting_.empty() && TellFront(false)) {
+    }
+}
+
+bool DigestPipeline::TellFront(bool wait) {
+    Waiting& front = waiting_.front();
+    if (front.job >= 0) {
+        Job& job = jobs_[static_cast<std::size_t>(front.job)];
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!job.done) {
+            if (!wait) return false;
+            if (!jobDone_.wait_for(lock, kWaitingCallInterval, [&job] { return job.done; }) && output_.whileWaiting) {
+                lock.unlock();
+                output_.whileWaiting();
+                lock.lock();
+            }
+        }
+        lock.unlock();
+        const int slot = front.job;
+        if (job.failure) {
+            const std::exception_ptr failure = job.failure;
+            job.failure = nullptr;
+            freeJobs_.push_back(slot);
+            waiting_.pop_front();
+            std::rethrow_exception(failure);
+        }
+        TellFile(front, job.digests, &job.result);
+        freeJobs_.push_back(slot);
+    } else {
+        Tell(front);
+    }
+    waiting_.pop_front();
+    return true;
+}
+
+void DigestPipeline::Tell(Waiting& entry) {
+    switch (entry.kind) {
+    case Waiting::Kind::kEnter:
+        output_.form.EnterDirectory(entry.name, entry.details);
+        break;
+    case Waiting::Kind::kFile:
+        if (!entry.target.empty() || entry.details.target) entry.details.target = &entry.target;
+        TellFile(entry, none_, nullptr);
+        break;
+    case Waiting::Kind::kLeave:
+        output_.form.LeaveDirectory(entry.name);
+        break;
+    case Waiting::Kind::kProblem:
+        output_.report(entry.problem);
+        break;
+    }
+}
+
+// A file's line in its turn, with the digests its reading gave (result null:
+// it was not read). After a stop only what was read whole is told: the file
+// whose reading the stop cut short keeps its line, nothing after it does.
+void DigestPipeline::TellFile(Waiting& entry, FileDigests& digests, const HashResult* result) {
+    const bool read = result != nullptr;
+    const bool hashed = read && result->outcome == HashOutcome::Hashed;
+    if (stopped_ && entry.content && !hashed) return;
+    if (entry.openError != 0) {
+        entry.problem.kind = ProblemKind::kUnreadableContent;
+        entry.problem.error = SystemCodeError(entry.openError);
+        output_.report(entry.problem);
+    } else if (read && result->outcome == HashOutcome::ReadFailed) {
+        entry.problem.kind = ProblemKind::kUnreadableContent;
+        entry.problem.error = SystemCodeError(result->error);
+        output_.report(entry.problem);
+    } else if (read && result->outcome == HashOutcome::Changed) {
+        entry.problem.kind = ProblemKind::kChangedWhileRead;
+        output_.report(entry.problem);
+    }
+    if (entry.content) entry.details.digests = hashed ? &digests : &none_;
+    output_.form.File(entry.name, entry.details);
+    if (read && result->outcome == HashOutcome::Stopped) stopped_ = true;
+}
+
+void DigestPipeline::Finish(bool stopping) {
+    if (stopping) stop_ = true;
+    while (!waiting_.empty()) TellFront(true);
+}
