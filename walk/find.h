@@ -91,8 +91,8 @@ struct WalkHooks {
     std::function<void()> beforeSubmit;
     // Right before the walk's own thread opens a subdirectory by its name
     // relative to its parent (entering it, or opening it again after giving
-    // its handle up), or a file for its content (OpenCurrentFile); POSIX
-    // only, where both open relative to their directory.
+    // its handle up; POSIX only, where directories open relative to their
+    // parents), or a file for its content (OpenCurrentFile, both systems).
     std::function<void(const SysString& name)> beforeOpen;
     // Not the walk's: the listing calls it after each read of a file's
     // content (WalkOptions::sha256, xxh128), with the bytes read so far, on

@@ -53,13 +53,13 @@ int Walk::OpenFile(DirectoryRecord& record, OwnedFile& file) {
     if (entry.realLength == 0) return EINVAL;  // the walk was not asked to keep files' names
     const SysString name(record.batch.realNames, entry.realOffset, entry.realLength);
     int error = 0;
+    if (options_.hooks && options_.hooks->beforeOpen) options_.hooks->beforeOpen(name);
     if (kOpensByPath) {
         file = OpenFileForHashingAt(NoNativeFile, path_.substr(0, record.pathLength) + name, true, error);
         return error;
     }
     const SysDirectory* directory = HandleOf(record, error);
     if (!directory) return error;
-    if (options_.hooks && options_.hooks->beforeOpen) options_.hooks->beforeOpen(name);
     file = OpenFileForHashingAt(FileOpeningHandle(*directory), name, options_.followLinks, error);
     return error;
 }
