@@ -6,6 +6,7 @@
 #include "exit_codes.h"
 #include "interrupt.h"
 #include "terminal_listing.h"
+#include "test_hold.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
 #include "platform/fs/listing_names.h"
@@ -67,6 +68,8 @@ int RunListCommand(const CliOptions& options) {
     walk.contentBytesRead = &contentBytesRead;
     WalkStatistics statistics;
     walk.statistics = &statistics;
+    WalkHooks testHooks;
+    if (HoldAfterFirstContentReadIfTestAsks(testHooks)) walk.hooks = &testHooks;
     for (std::string& pattern : walk.ignore) pattern = MaskFromArgument(pattern, encoding).str();
     const bool readsContent = (walk.ReadsContents() || options.format->requiredDigest) && !options.dirsOnly;
     ConsoleOps ops(encoding, readsContent ? &contentBytesRead : nullptr);

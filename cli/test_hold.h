@@ -1,6 +1,15 @@
 #pragma once
-// A hook for the tests, so that what happens at start-up can be shown
-// without racing it: with TEMBREL_TEST_HOLD_BEFORE_PARSE naming a FIFO, the
-// program, its stop signals already caught, waits until a writer has opened
-// and closed it. Nothing happens without the variable.
+// Hooks for the tests, so that what happens at an exact point of a run can
+// be shown without racing it. Each waits, where the variable names a FIFO,
+// until a writer has opened and closed it; nothing happens without it.
+//   TEMBREL_TEST_HOLD_BEFORE_PARSE: at start-up, its stop signals already
+//   caught, before the command line is read.
+//   TEMBREL_TEST_HOLD_AFTER_FIRST_READ: after the first read of the first
+//   file read for its digests, on the thread reading it.
+#include "walk/find.h"
+
 void HoldIfTestAsks();
+
+// Sets hooks to hold after the first content read when the test asks;
+// returns whether it did (the walk is then to be given the hooks).
+bool HoldAfterFirstContentReadIfTestAsks(WalkHooks& hooks);

@@ -3,11 +3,17 @@
 // alone and both from one read, links followed or not, files that cannot be
 // read, and --dirs-only, which reads nothing.
 #include "cli_test_support.h"
+#include "held_lister_posix.h"
 #include "process.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/listing_shape.h"
 #include "tests/support/listing_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -242,3 +249,166 @@ TEST_F(CliHash, ManifestsOfATreeCheckWithTheStandardTools) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run is held after its first read of a file's content (the test's FIFO):
+// what the test does then happens while that file is being read.
+class HeldRead {
+public:
+    explicit HeldRead(const SysPath& fifo) : fifo_(fifo) {
+        valid_ = mkfifo(fifo.c_str(), 0600) == 0;
+    }
+    bool Valid() const { return valid_; }
+    HeldLister Start(const std::vector<std::string>& args, const std::string& errPath) {
+        setenv("TEMBREL_TEST_HOLD_AFTER_FIRST_READ", fifo_.c_str(), 1);
+        const HeldLister lister = StartHeld(args, errPath, nullptr);
+        unsetenv("TEMBREL_TEST_HOLD_AFTER_FIRST_READ");
+        return lister;
+    }
+    // Returns once the program has read the first part of a file and waits.
+    bool WaitUntilHeld() {
+        hold_ = open(fifo_.c_str(), O_WRONLY);
+        return hold_ >= 0;
+    }
+    void Release() {
+        if (hold_ >= 0) close(hold_);
+        hold_ = -1;
+    }
+    ~HeldRead() { Release(); }
+
+private:
+    SysPath fifo_;
+    bool valid_ = false;
+    int hold_ = -1;
+};
+
+// A file that a writer (started by the test) makes longer while the program
+// reads it gets no digest and is named, exit 3; every other file keeps its
+// digest.
+TEST_F(CliHash, FileWrittenWhileItIsReadHasNoDigestAndIsNamed) {
+    TempTree tree;
+    tree.Add("grows.log", std::string(std::size_t{3} << 20, 'g'));
+    tree.Add("d/");
+    const std::string label = tree.Label().str();
+    for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+        HeldRead held(scratch.Path(std::string("hold") + jobs));
+        ASSERT_TRUE(held.Valid());
+        const std::string err = scratch.Path("err").native();
+        HeldLister lister = held.Start({jobs, "--sort", "name", "--hash", "sha256", Arg(tree.Root()), "-"}, err);
+        ASSERT_GE(lister.pid, 0);
+        ASSERT_TRUE(held.WaitUntilHeld());
+        const std::string writer = "printf 'more' >> '" + tree.Path("grows.log").native() + "'";
+        ASSERT_EQ(std::system(writer.c_str()), 0);
+        held.Release();
+        const std::string out = ReadAll(lister.output);
+        close(lister.output);
+        EXPECT_EQ(Wait(lister.pid), 3) << jobs;
+        EXPECT_EQ(out, TextHead(label) + TextDir(2, "d") + TextDirEnd(2, "d") + TextFileWith(2, "grows.log", {}) +
+                           TextTail(label)) << jobs;
+        EXPECT_EQ(ReadFile(SysPath(err)), "tembrel-list: \"" + label + "/grows.log\" changed while it was read\n") << jobs;
+    }
+}
+
+// Whether the signal is still waiting to be taken by the process: once it is
+// taken, its handler runs before the thread that took it goes on.
+bool SignalPending(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const unsigned long long bit = 1ull << (signal - 1);
+    bool pending = false;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+    }
+    return pending;
+}
+
+// A stop signal while a file is being read ends the reading at once, with
+// any number of readers: the listing is whole in its structure, says it was
+// stopped, and the exit status names the signal.
+TEST_F(CliHash, StopSignalWhileReadingEndsTheListingWellFormed) {
+    TempTree tree;
+    for (int i = 0; i < 4; ++i) tree.Add("big" + std::to_string(i), std::string(std::size_t{3} << 20, 'b'));
+    for (int i = 0; i < 20; ++i) tree.Add("d" + std::to_string(i % 3) + "/f" + std::to_string(i), "small");
+    const struct {
+        int signal;
+        int exitCode;
+    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const auto& stop : signals) {
+        for (const char* jobs : {"--jobs=1", "--jobs=2", "--jobs=4", "--jobs=8"}) {
+            SCOPED_TRACE(std::string(jobs) + " signal " + std::to_string(stop.signal));
+            HeldRead held(scratch.Path("hold" + std::to_string(stop.signal) + jobs));
+            ASSERT_TRUE(held.Valid());
+            const std::string err = scratch.Path("err").native();
+            HeldLister lister = held.Start({jobs, "--hash", "xxh128", "--sort", "name", Arg(tree.Root()), "-"}, err);
+            ASSERT_GE(lister.pid, 0);
+            ASSERT_TRUE(held.WaitUntilHeld());
+            ASSERT_EQ(kill(lister.pid, stop.signal), 0);
+            while (SignalPending(lister.pid, stop.signal)) sched_yield();
+            held.Release();
+            const std::string out = ReadAll(lister.output);
+            close(lister.output);
+            EXPECT_EQ(Wait(lister.pid), stop.exitCode);
+            EXPECT_EQ(CheckListingShape(out, kTextFormat), "") << out;
+            EXPECT_EQ(ReadFile(SysPath(err)), "tembrel-list: stopped; the listing holds only the entries read until then\n");
+            // The file whose reading the stop cut short has no digest, and
+            // nothing the stop kept from being read is listed.
+            EXPECT_EQ(out.find("// xxh128 " + ToolDigest("xxh128sum", tree.Path("big0"))), std::string::npos) << out;
+        }
+    }
+}
+
+// The manifests the program makes of a hostile tree, checked by the tools in
+// that tree: every byte a name may hold, backslashes, line breaks, bytes that
+// are not UTF-8, a 255-byte name, an empty file, and a sparse file past
+// 4 GiB (whose reading crosses every 32-bit boundary). xxh128sum 0.8.1 reads
+// no escapes, so names with a line feed are left out of its run.
+TEST_F(CliHash, ManifestsOfAHostileTreeCheckWithTheTools) {
+    TempTree tree;
+    for (const HostileFile& file : HostileFiles()) {
+        std::filesystem::path path = tree.Dir();
+        if (!file.directory.empty()) {
+            path /= file.directory;
+            std::filesystem::create_directories(path);
+        }
+        std::ofstream(path / file.name, std::ios::binary) << file.content;
+    }
+    {
+        const std::string sparse = (tree.Dir() / "sparse past 4 GiB").string();
+        const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const off_t end = (off_t{1} << 32) + 4096;
+        ASSERT_EQ(pwrite(fd, "the end", 7, end), 7);
+        close(fd);
+    }
+    const std::size_t files = HostileFiles().size() + 1;
+    struct Run {
+        const char* tool;
+        std::vector<std::string> options;
+        std::size_t lines;
+    };
+    const Run runs[] = {
+        {"sha256sum", {}, files},
+        {"xxh128sum", {"--ignore", "*\n*"}, files - 2},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.tool);
+        const SysPath manifest = scratch.Path(std::string(run.tool) + ".txt");
+        std::vector<std::string> args = {"--format", run.tool};
+        args.insert(args.end(), run.options.begin(), run.options.end());
+        args.push_back(Arg(tree.Root()));
+        args.push_back(Arg(manifest));
+        const CliResult made = RunCli(args);
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        EXPECT_EQ(made.err, "");
+        const std::string listing = ReadFile(manifest);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')), run.lines) << listing;
+        const std::string check = "cd '" + tree.Dir().string() + "' && " + run.tool + " -c --strict --quiet '" +
+                                  manifest.native() + "'";
+        EXPECT_EQ(std::system(check.c_str()), 0) << listing;
+    }
+}
+
+}  // namespace
+

@@ -272,6 +272,35 @@ TEST_F(ContentDigestsRun, StopEndsTheReadingOfAFileAtOnce) {
     EXPECT_TRUE(ops.unreadable.empty());
 }
 
+// A file replaced by a directory between reading its name and opening it
+// keeps its line, without a digest, and is reported; nothing else changes.
+TEST_F(ContentDigestsRun, FileReplacedByADirectoryIsReportedAndNotRead) {
+    TempTree tree;
+    tree.Add("a.txt", "hello\n");
+    tree.Add("b.txt", "bee");
+    const SysPath b = tree.Path("b.txt");
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(std::to_string(workers) + " readers");
+        hooks.beforeOpen = [&](const SysString& name) {
+            if (name != SysString(b.filename().native())) return;
+            std::filesystem::remove(b);
+            std::filesystem::create_directory(b);
+        };
+        const std::string listing = ListHashing(tree, nullptr, true, workers);
+        const std::string label = tree.Label().str();
+        EXPECT_EQ(listing, TextHead(label) + WithComment(TextFile(2, "a.txt"), " // sha256 " + kHelloSha256) +
+                               TextFile(2, "b.txt") + TextTail(label));
+        EXPECT_EQ(outcome, ListingOutcome::kIncomplete);
+        ASSERT_EQ(ops.unreadable.size(), 1u);
+        EXPECT_EQ(ops.unreadable[0].kind, ProblemKind::kUnreadableContent);
+        EXPECT_EQ(ops.unreadable[0].path.str(), label + PathDelim + "b.txt");
+        EXPECT_NE(ops.unreadable[0].error.systemCode, 0);
+        ops.unreadable.clear();
+        std::filesystem::remove(b);
+        tree.Add("b.txt", "bee");
+    }
+}
+
 #ifndef _WIN32
 // Links not followed: a file swapped for a link after its name was read (and
 // right before it is opened) is not read through the link.

@@ -2,6 +2,7 @@
 // names, their digests made by sha256sum and xxh128sum, the manifest written
 // by the form, and `sha256sum -c` / `xxh128sum -c` run on it in the tree.
 #include "tests/support/form_driver.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/listing_formats.h"
 #include "tests/support/temp_tree.h"
 
@@ -16,39 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string AllBytesBut(const std::string& left_out) {
-    std::string name;
-    for (int c = 1; c < 256; ++c)
-        if (left_out.find(static_cast<char>(c)) == std::string::npos) name += static_cast<char>(c);
-    return name;
-}
-
-struct HostileFile {
-    std::string directory;  // "" for the top, else one level below it
-    std::string name;
-    std::string content;
-};
-
-std::vector<HostileFile> HostileFiles() {
-    return {
-        {"", AllBytesBut("/"), "every byte"},
-        {"", AllBytesBut("/\n"), "every byte but a line feed"},
-        {"", "back\\slash", "b"},
-        {"", "line\nfeed", "l"},
-        {"", "cr\rx", "c"},
-        {"", "ends in cr\r", "e"},
-        {"", " lead space", "s"},
-        {"", "*star", "*"},
-        {"", "-dash", "-"},
-        {"", ".hidden", "."},
-        {"", "bad\xff\xfe", "not UTF-8"},
-        {"", "Отчёт & итоги.txt", "UTF-8"},
-        {"", "empty", ""},
-        {"dir\\x", "in\rner", "below a backslash"},
-        {"sub dir", "f\\g", "below a space"},
-    };
-}
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary);
