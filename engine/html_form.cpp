@@ -7,10 +7,10 @@
 //   <script type="text/plain" class="listing">
 //   r/home/ann/work
 //   m2026-12-15T11:10:59Z
-//   ost
+//   ostH
 //   dsrc\t1765797059
-//   fmain.cpp\t1234\t1765797059
-//   fa\x3cb\x5c.txt\t0\t1765797059
+//   fmain.cpp\t1234\t1765797059\t9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08
+//   fa\x3cb\x5c.txt\t0\t1765797059\te3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
 //   u
 //   lcurrent\tsrc/main.cpp\t12\t1765797059
 //   dlocked\t1765797059
@@ -21,7 +21,8 @@
 //   </script>
 //
 // r is the listed directory, m when the listing was made, o the details the
-// entries carry ("s" sizes, "t" times); d opens a directory, u closes it, f is
+// entries carry ("s" sizes, "t" times, "H" files' SHA-256, "X" files'
+// XXH3-128, --hash); d opens a directory, u closes it, f is
 // a file; l is a symbolic link not followed, its target after a tab (empty
 // when it could not be read); n, right after a d line, says that directory
 // was listed but not entered, and why (max-depth, other-device, loop,
@@ -29,8 +30,9 @@
 // directory being listed; e ends the data: complete, incomplete or stopped.
 // After a name (a link's target) come a file's or link's size in bytes and
 // an entry's last-write time in seconds since 1970, each after a tab, when
-// they were asked for and could be read. A page that knows no l or n line
-// passes over it.
+// they were asked for and could be read; then a file's digests asked for,
+// SHA-256 before XXH3-128, each after a tab (empty when it could not be
+// made). A page that knows no l or n line passes over it.
 //
 // The data is cut into elements of about 64 KB, each line whole in one: a
 // browser takes in many small elements much faster than one large one.
@@ -74,12 +76,18 @@ public:
     explicit HtmlForm(ListingBuffer& out) : out_(out) {}
 
     void Begin(const ListingRoot& root) override {
+        sizes_ = root.sizes;
+        times_ = root.times;
+        sha256_ = root.sha256;
+        xxh128_ = root.xxh128;
         line_ = ListingPageHead();
         line_ += "r";
         AppendPageText(line_, root.name.str());
         line_ += "\nm" + UtcTime(root.made) + "\no";
         if (root.sizes) line_ += 's';
         if (root.times) line_ += 't';
+        if (root.sha256) line_ += 'H';
+        if (root.xxh128) line_ += 'X';
         line_ += '\n';
         out_.Write(line_);
     }
@@ -129,13 +137,33 @@ private:
             line_ += '\t';
             if (details.target) AppendPageText(line_, *details.target);
         }
+        // Where digests follow, a size or time that could not be read is an
+        // empty field, so the digests stay in their places.
+        const bool digestsFollow = kind == 'f' && (sha256_ || xxh128_);
         if (details.size) {
             line_ += '\t';
             line_ += std::to_string(details.bytes);
+        } else if (digestsFollow && sizes_) {
+            line_ += '\t';
         }
         if (details.time) {
             line_ += '\t';
             line_ += std::to_string(details.modified);
+        } else if (digestsFollow && times_) {
+            line_ += '\t';
+        }
+        // A file read for its digests; a link not followed has none to show.
+        if (digestsFollow) {
+            static const FileDigests none;
+            const FileDigests& digests = details.digests ? *details.digests : none;
+            if (sha256_) {
+                line_ += '\t';
+                line_ += digests.sha256;
+            }
+            if (xxh128_) {
+                line_ += '\t';
+                line_ += digests.xxh128;
+            }
         }
         line_ += '\n';
         WriteDataLine(line_);
@@ -154,6 +182,10 @@ private:
     ListingBuffer& out_;
     std::string line_;
     std::size_t inElement_ = 0;  // bytes of data in the element being written
+    bool sizes_ = false;         // the details asked for
+    bool times_ = false;
+    bool sha256_ = false;        // the files' lines carry these digests
+    bool xxh128_ = false;
 };
 
 }  // namespace

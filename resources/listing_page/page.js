@@ -1,6 +1,6 @@
 "use strict";
 // Shows the listing held by the data elements (their lines are described in
-// engine/html_writer.h). Names only ever reach the page as text
+// engine/html_form.cpp). Names only ever reach the page as text
 // (textContent), never as markup. The tree is kept in typed arrays indexed by
 // entry, in the data's order, so a directory's entries follow it:
 // end[i] is the index after its last one. Only the unfolded part has rows.
@@ -38,13 +38,14 @@
   var files = new Int32Array(capacity);     // directories: files below
   var bytes = null;                         // files: size; directories: sum below; NaN when not known
   var times = null;                         // NaN when not known
+  var digestAt = null;                      // files: where their digest fields start in the data; -1 none
   var DIR = 1, ESCAPED = 2, LINK = 4, UNENTERED = 8;
   var targets = new Map();                  // link -> its target
   var notEntered = new Map();               // directory listed, not entered -> why
   var escapedEntries = [];
   var problemsAt = new Map();               // directory -> reasons
   var problems = [];                        // {path, reason, at}
-  var about = { directory: "", made: "", sizes: false, times: false, ending: "" };
+  var about = { directory: "", made: "", sizes: false, times: false, sha256: false, xxh128: false, ending: "" };
 
   function unescapeText(text) {
     if (text.indexOf("\\") < 0) return text;
@@ -52,6 +53,22 @@
   }
 
   function isDir(i) { return (flags[i] & DIR) !== 0; }
+
+  // A file's digests, as the data holds them ("" where one could not be
+  // made): [[name, hex], ...] in the data's order; none when not asked for.
+  function digestsOf(i) {
+    if (!digestAt || digestAt[i] < 0) return [];
+    var k = partOf(digestAt[i]);
+    var part = parts[k];
+    var at = digestAt[i] - partBase[k];
+    var eol = part.indexOf("\n", at);
+    if (eol < 0) eol = part.length;
+    var fields = part.slice(at, eol).split("\t");
+    var names = [];
+    if (about.sha256) names.push("SHA-256");
+    if (about.xxh128) names.push("XXH3-128");
+    return names.map(function (name, n) { return [name, fields[n] || ""]; });
+  }
 
   function nameOf(i) {
     if (i === 0) return about.directory;
@@ -102,6 +119,12 @@
     while (stack.length > 0) close(stack);
   }
 
+  // The start of the field after the one at `from`, or eol.
+  function fieldAfter(from, eol) {
+    var tab = listing.indexOf("\t", from);
+    return tab < 0 || tab >= eol ? eol : tab + 1;
+  }
+
   function parsePart(stack, fields) {
     var at = 0;
     // Where the next tab and backslash lie: each looked for once, not once a
@@ -134,12 +157,16 @@
         }
         if (stop < eol) {
           var next = stop + 1;
+          // A field may be empty (not known) where digests follow it.
           if (kind !== 100 && about.sizes) {
-            bytes[i] = numberAt(next, eol);
-            next = listing.indexOf("\t", next) + 1;
-            if (next === 0 || next > eol) next = eol;
+            if (listing.charCodeAt(next) !== 9) bytes[i] = numberAt(next, eol);
+            next = fieldAfter(next, eol);
           }
-          if (about.times && next < eol) times[i] = numberAt(next, eol);
+          if (about.times && next < eol) {
+            if (listing.charCodeAt(next) !== 9) times[i] = numberAt(next, eol);
+            next = fieldAfter(next, eol);
+          }
+          if (kind === 102 && digestAt) digestAt[i] = base + next;  // the last field may be empty
         }
         if (kind === 100) {
           if (bytes) bytes[i] = 0;
@@ -167,7 +194,10 @@
         var options = listing.slice(at + 1, eol);
         about.sizes = options.indexOf("s") >= 0;
         about.times = options.indexOf("t") >= 0;
-        fields = about.sizes || about.times;
+        about.sha256 = options.indexOf("H") >= 0;
+        about.xxh128 = options.indexOf("X") >= 0;
+        fields = about.sizes || about.times || about.sha256 || about.xxh128;
+        if (about.sha256 || about.xxh128) digestAt = new Float64Array(capacity).fill(-1);
         if (about.sizes) { bytes = new Float64Array(capacity).fill(NaN); bytes[0] = 0; }
         if (about.times) times = new Float64Array(capacity).fill(NaN);
       } else if (kind === 101 /* e */) {
@@ -278,6 +308,14 @@
       meta.appendChild(size);
     }
     if (about.times) meta.appendChild(element("span", "time", times[i] === times[i] ? timeText(times[i]) : "?"));
+    var digests = digestsOf(i);
+    if (digests.length > 0) {
+      var known = digests.filter(function (d) { return d[1] !== ""; });
+      var digest = element("span", "digest", known.length > 0 ? known[0][1].slice(0, 12) + "…" : "no digest");
+      digest.title = known.length > 0 ? known.map(function (d) { return d[0] + " " + d[1]; }).join("\n")
+        : "Its content could not be read whole: it has no digest";
+      meta.appendChild(digest);
+    }
     row.appendChild(meta);
     return row;
   }
@@ -543,20 +581,55 @@
   // the listing's order, and how many there are. Names are looked for where
   // they lie in the folded data; names with escapes, or all when the data
   // could not be folded in place, are looked at one by one.
+  // With digests in the listing, text of four hex digits or more also finds
+  // the files whose digest starts with it, in the listing's order among the
+  // names found.
   function find(text) {
     var query = folded(text);
     var found = [];
     var total = 0;
-    function take(i) {
+    function keep(i) {
       ++total;
       if (found.length < MAX_HITS) found.push(i);
     }
+    var byDigest = digestAt && /^[0-9a-f]{4,}$/.test(query) ? filesWithDigestFrom(query) : [];
+    var d = 0;
+    function take(i) {
+      while (d < byDigest.length && byDigest[d] < i) keep(byDigest[d++]);
+      if (d < byDigest.length && byDigest[d] === i) ++d;
+      keep(i);
+    }
+    if (query.length > 0 && count >= 2) findNames(query, take);
+    while (d < byDigest.length) keep(byDigest[d++]);
+    return { found: found, total: total };
+  }
+
+  // The files one of whose digests starts with the hex text, in order.
+  function filesWithDigestFrom(hex) {
+    var out = [];
+    var fields = (about.sha256 ? 1 : 0) + (about.xxh128 ? 1 : 0);
+    for (var i = 1; i < count; ++i) {
+      if (digestAt[i] < 0) continue;
+      var k = partOf(digestAt[i]);
+      var part = parts[k];
+      var at = digestAt[i] - partBase[k];
+      for (var n = 0; n < fields && at >= 0; ++n) {
+        if (part.startsWith(hex, at)) { out.push(i); break; }
+        var tab = part.indexOf("\t", at);
+        var eol = part.indexOf("\n", at);
+        at = tab >= 0 && (eol < 0 || tab < eol) ? tab + 1 : -1;
+      }
+    }
+    return out;
+  }
+
+  // Calls take for each entry whose name holds the folded query, in order.
+  function findNames(query, take) {
     function holds(i) { return folded(nameOf(i)).indexOf(query) >= 0; }
-    if (query.length === 0 || count < 2) return { found: found, total: 0 };
     buildIndex();
     if (lowerParts.length !== parts.length) {
       for (var j = 1; j < count; ++j) if (holds(j)) take(j);
-      return { found: found, total: total };
+      return;
     }
     var special = escapedEntries.filter(holds);
     var s = 0;
@@ -577,14 +650,13 @@
       while (k < parts.length && from >= partBase[k + 1]) ++k;
     }
     while (s < special.length) take(special[s++]);
-    return { found: found, total: total };
   }
 
   function showResults() {
     var text = search.value;
     if (text === "") { results.hidden = true; hits.textContent = ""; return; }
     var result = find(text);
-    resultsCount.textContent = result.total === 0 ? "No name contains “" + text + "”."
+    resultsCount.textContent = result.total === 0 ? "No name contains “" + text + "”" + (digestAt ? ", and no digest starts with it." : ".")
       : plural(result.total, "entry", "entries") + " found" + (result.total > result.found.length ? ", the first " + grouped(result.found.length) + " listed" : "") + ":";
     var out = document.createDocumentFragment();
     for (var k = 0; k < result.found.length; ++k) {
@@ -621,6 +693,7 @@
   // ---- The header ----
   function describe() {
     document.title = about.directory + " — listing";
+    if (digestAt) search.placeholder = "Find names, or files by a digest's start…";
     document.getElementById("directory").textContent = about.directory;
     var summary = "Listed " + about.made.replace("T", " ").replace("Z", " UTC") + " · " +
       plural(directoriesBelow(0), "folder", "folders") + ", " + plural(files[0], "file", "files");

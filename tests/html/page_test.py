@@ -552,6 +552,60 @@ def links_and_unentered_folders_are_marked(browser):
     check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
 
 
+def digests_are_shown_and_files_found_by_their_start(browser):
+    import hashlib
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, [("a.txt", b"hello\n"), ("sub/c.txt", b"x"), ("sub/cafe0000", b"named like a digest")])
+    os.mkfifo(os.path.join(tree, "pipe"))  # listed, but no file to read: no digest
+
+    def xxh128(content):
+        return subprocess.run(["xxh128sum"], input=content, stdout=subprocess.PIPE, check=True).stdout.split()[0].decode()
+
+    sha = {name: hashlib.sha256(content).hexdigest() for name, content in
+           (("a.txt", b"hello\n"), ("c.txt", b"x"), ("cafe0000", b"named like a digest"))}
+    xxh = {name: xxh128(content) for name, content in
+           (("a.txt", b"hello\n"), ("c.txt", b"x"), ("cafe0000", b"named like a digest"))}
+    page = os.path.join(SCRATCH, "page.html")
+    runs = [(["--sizes", "--times", "--hash", "sha256", "--hash", "xxh128"], True, True),
+            (["--hash", "xxh128"], False, True)]
+    for options, with_sha, with_xxh in runs:
+        result = subprocess.run([PROGRAM, "--sort", "name", "--format", "html", *options, tree, page],
+                                stderr=subprocess.PIPE, timeout=60)
+        check(result.returncode == 3 and b"pipe" in result.stderr,
+              "%s: ended with %d: %s" % (options, result.returncode, result.stderr.decode()))
+        open_page(browser, page)
+        row_element(browser, "sub").click()
+
+        def digest_of(name):
+            row = row_element(browser, name)
+            shown = row.find_element(By.CSS_SELECTOR, ".digest")
+            return shown.text, shown.get_attribute("title")
+
+        for name in ("a.txt", "c.txt", "cafe0000"):
+            first = sha[name] if with_sha else xxh[name]
+            title = "\n".join((["SHA-256 " + sha[name]] if with_sha else []) + (["XXH3-128 " + xxh[name]] if with_xxh else []))
+            check(digest_of(name) == (first[:12] + "…", title), "%s %s: %r" % (options, name, digest_of(name)))
+        check(digest_of("pipe")[0] == "no digest", "%s pipe: %r" % (options, digest_of("pipe")))
+        if "--sizes" in options:
+            size = row_element(browser, "a.txt").find_element(By.CSS_SELECTOR, ".size").get_attribute("title")
+            check(size == "6 bytes", "a.txt size: %r" % size)
+        # A digest's first digits find its file; a short or non-hex text
+        # finds names only.
+        if with_sha:
+            check(hits_for(browser, sha["a.txt"][:8]) == [tree + "/a.txt"], "sha256 prefix: %r" % hits_for(browser, sha["a.txt"][:8]))
+        check(hits_for(browser, xxh["c.txt"][:6].upper()) == [tree + "/sub/c.txt"],
+              "xxh128 prefix: %r" % hits_for(browser, xxh["c.txt"][:6]))
+        check(hits_for(browser, xxh["c.txt"][:3]) == [], "three digits: %r" % hits_for(browser, xxh["c.txt"][:3]))
+        by_name = hits_for(browser, "cafe")
+        check(tree + "/sub/cafe0000" in by_name, "name hit: %r" % by_name)
+        check(by_name == sorted(set(by_name), key=by_name.index), "hits twice: %r" % by_name)
+        hits_for(browser, xxh["a.txt"][:10])
+        click_shown(browser, browser.find_element(By.CSS_SELECTOR, "#hits .hit"))
+        check(browser.switch_to.active_element.find_element(By.CSS_SELECTOR, ".name").text == "a.txt",
+              "the hit did not lead to its row")
+        check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
 CASES = {
     "OpensOfflineWithoutErrors": opens_offline_without_errors,
     "FoldsAndUnfoldsByClickAndKeyboard": folds_and_unfolds,
@@ -563,6 +617,7 @@ CASES = {
     "SearchFindsGreekInAnyCase": search_finds_greek_in_any_case,
     "HitDeepInALargeFolderShowsTheRowsAroundIt": hit_deep_in_a_large_folder_shows_the_rows_around_it,
     "FileSystemRootIsNamedSlash": file_system_root_is_named_slash,
+    "DigestsAreShownAndFilesFoundByTheirStart": digests_are_shown_and_files_found_by_their_start,
 }
 
 if __name__ == "__main__":
