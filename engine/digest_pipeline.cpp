@@ -1,5 +1,6 @@
 #include "digest_pipeline.h"
 
+#include "platform/hash/file_reading.h"
 #include "platform/hash/rotational.h"
 
 #include <chrono>
@@ -11,6 +12,10 @@ namespace {
 // read, before the walk waits for it: a few hundred kilobytes at most.
 constexpr std::size_t kMostWaiting = 4096;
 constexpr auto kWaitingCallInterval = std::chrono::milliseconds(100);
+// How much of the next file the system is asked to read ahead while the one
+// before it is hashed: the whole of most files, a start for large ones (the
+// system's own read-ahead takes over from there).
+constexpr std::uint64_t kAdvisedBytes = std::uint64_t{4} << 20;
 
 }  // namespace
 
@@ -75,13 +80,14 @@ void DigestPipeline::Work(Worker& worker) {
     const std::function<void(std::uint64_t)>* hook =
         options_.hooks && options_.hooks->afterContentRead ? &options_.hooks->afterContentRead : nullptr;
     std::atomic<std::uint64_t>* counter = options_.contentBytesRead;
-    if (hook || counter) {
-        hashing.afterRead = [&worker, hook, counter](std::uint64_t bytesSoFar) {
-            if (counter) counter->fetch_add(bytesSoFar - worker.counted, std::memory_order_relaxed);
-            worker.counted = bytesSoFar;
-            if (hook) (*hook)(bytesSoFar);
-        };
-    }
+    hashing.afterRead = [this, &worker, hook, counter](std::uint64_t bytesSoFar) {
+        // The file's first bytes are in: the disk may go on to the next
+        // file's while this one is hashed.
+        if (worker.counted == 0) AdviseNextFile();
+        if (counter) counter->fetch_add(bytesSoFar - worker.counted, std::memory_order_relaxed);
+        worker.counted = bytesSoFar;
+        if (hook) (*hook)(bytesSoFar);
+    };
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workToTake_.wait(lock, [this] { return closing_ || !toTake_.empty(); });
@@ -105,6 +111,12 @@ void DigestPipeline::Work(Worker& worker) {
         job.done = true;
         jobDone_.notify_all();
     }
+}
+
+// Under the lock: the file first in line is nobody's to close until taken.
+void DigestPipeline::AdviseNextFile() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!toTake_.empty()) AdviseWillNeed(jobs_[static_cast<std::size_t>(toTake_.front())].file.Get(), kAdvisedBytes);
 }
 
 void DigestPipeline::EnterDirectory(const AnsiString& name, const EntryDetails& details) {
@@ -237,6 +249,12 @@ void DigestPipeline::TellFile(Waiting& entry, FileDigests& digests, const HashRe
     if (entry.content) entry.details.digests = hashed ? &digests : &none_;
     output_.form.File(entry.name, entry.details);
     if (read && result->outcome == HashOutcome::Stopped) stopped_ = true;
+}
+
+bool DigestPipeline::CloseFilesInFlight() {
+    const bool any = freeJobs_.size() < jobs_.size();
+    while (!waiting_.empty()) TellFront(true);
+    return any;
 }
 
 void DigestPipeline::Finish(bool stopping) {

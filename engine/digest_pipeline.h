@@ -10,7 +10,8 @@
 // and the problems. The workers only read and hash: each takes the oldest
 // file not yet taken (listing order) and owns that job (its open file, its
 // digests and result) from taking it until it marks it done; the jobs'
-// states and the queue of files to take are under mutex_. Each worker's
+// states and the queue of files to take are under mutex_, as is the hint a
+// worker gives the system about the file first in line. Each worker's
 // buffer and digests are its own. The stop flag and the byte counter are
 // atomics shared with whoever stops the run and whoever shows its progress.
 #include "listing_form.h"
@@ -77,6 +78,9 @@ public:
     // Tells everything still waiting, waiting for the files in flight;
     // stopping: their reading is given up first.
     void Finish(bool stopping);
+    // Tells everything still waiting, so the files in flight are closed:
+    // for a walk that ran out of descriptors. False when none was open.
+    bool CloseFilesInFlight();
     // A file's reading was stopped: the walk is to end.
     bool Stopped() const { return stopped_; }
     // The threads reading content, once the first file was handed over.
@@ -104,6 +108,8 @@ private:
 
     void StartWorkers(NativeFile first);
     void Work(Worker& worker);
+    // Asks the system to start reading the file first in line to be taken.
+    void AdviseNextFile();
     void Queue(Waiting&& entry);
     // Tells the front entry if it is ready or wait is set (waiting for its
     // file); false when it was not ready.

@@ -2,6 +2,7 @@
 
 #include "exclusion.h"
 #include "listing.h"
+#include "platform/fs/directory_source.h"
 #include "platform/fs/listing_names.h"
 
 DirectoryWalk::DirectoryWalk(ListingForm& form, std::FILE* stream, WindowOps& windowOps, const SysPath& root,
@@ -178,7 +179,10 @@ void DirectoryWalk::TellFile(TSearchRec& rec, const EntryDetails& details) {
         return;
     }
     OwnedFile file;
-    const int error = StopRequested ? 0 : OpenCurrentFile(rec, file);
+    int error = StopRequested ? 0 : OpenCurrentFile(rec, file);
+    // The files in flight hold descriptors: with the process out of them,
+    // those files are finished first and the open tried again.
+    if (IsOutOfHandles(error) && contents_->CloseFilesInFlight()) error = OpenCurrentFile(rec, file);
     Problem where;
     where.path = AnsiString(displayPath_.str() + rec.Name.str());
     SysString realPath = realPath_;

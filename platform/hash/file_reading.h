@@ -26,3 +26,7 @@ bool ReadSome(NativeFile file, unsigned char* bytes, std::size_t size, std::size
 // Tells the system the file will be read once from start to end, so it
 // reads ahead further; a hint, nothing fails without it.
 void AdviseSequential(NativeFile file);
+// Tells the system the file's first `length` bytes will be read soon, so it
+// may start reading them now, while the file before it is being hashed; a
+// hint (none on Windows, whose read-ahead of a sequential scan does this).
+void AdviseWillNeed(NativeFile file, std::uint64_t length);

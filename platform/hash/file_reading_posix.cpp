@@ -38,3 +38,7 @@ bool ReadSome(NativeFile file, unsigned char* bytes, std::size_t size, std::size
 }
 
 void AdviseSequential(NativeFile file) { (void)::posix_fadvise(Fd(file), 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+void AdviseWillNeed(NativeFile file, std::uint64_t length) {
+    (void)::posix_fadvise(Fd(file), 0, static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+}

@@ -38,3 +38,5 @@ bool ReadSome(NativeFile file, unsigned char* bytes, std::size_t size, std::size
 }
 
 void AdviseSequential(NativeFile) {}
+
+void AdviseWillNeed(NativeFile, std::uint64_t) {}

@@ -23,7 +23,8 @@ HashResult HashOpenFile(NativeFile file, HashBuffer& buffer, const std::vector<D
     int error = 0;
     FileState before;
     if (!ReadFileState(file, before, error)) return Ended(HashOutcome::ReadFailed, bytes, digests, error);
-    AdviseSequential(file);
+    // A file that one read takes whole gains nothing from the hint.
+    if (before.size > buffer.Size()) AdviseSequential(file);
     for (;;) {
         if (StopAsked(options)) return Ended(HashOutcome::Stopped, bytes, digests);
         std::size_t got = 0;
@@ -34,6 +35,9 @@ HashResult HashOpenFile(NativeFile file, HashBuffer& buffer, const std::vector<D
         if (bytes > before.size) return Ended(HashOutcome::Changed, bytes, digests);
         for (Digest* digest : digests) digest->Update(buffer.Data(), got);
         if (options.afterRead) options.afterRead(bytes);
+        // Every byte the size said is read: a read more would only find the
+        // end, and a file written since is told by its state below.
+        if (bytes == before.size) break;
     }
     FileState after;
     if (!ReadFileState(file, after, error)) return Ended(HashOutcome::ReadFailed, bytes, digests, error);

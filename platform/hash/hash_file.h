@@ -43,8 +43,9 @@ struct HashOptions {
 // digest's hex with Finish(); on any other outcome each digest has been
 // reset. The file's size and last-write time are taken before the first
 // read and after the last; a difference, or a count of bytes read other than
-// that size, is Changed (reading stops as soon as more bytes come than the
-// size said, so a file that keeps growing cannot hold the reader).
+// that size, is Changed (reading stops once the size said is read, or as
+// soon as more bytes come than it said, so a file that keeps growing cannot
+// hold the reader).
 // A digest's own failure (Exception) passes through.
 // Thread ownership: the caller's thread owns the file, buffer and digests
 // for the call; only the stop flag is shared.

@@ -190,7 +190,9 @@ TEST_F(CliHash, UnreadableFileKeepsItsLineAndIsNamedWithExitStatus3) {
 
 // Each level's files come after its subdirectory, whose descent gave most
 // levels' descriptors up under a low limit: they are opened relative to their
-// directory opened again, and every file is read, with read-ahead or without.
+// directory opened again, and every file is read, with read-ahead or without,
+// and with more files in flight (16 readers, four each) than the limit
+// leaves descriptors for: those are finished first when an open runs short.
 TEST_F(CliHash, FilesOfLevelsThatGaveTheirDescriptorsUpAreRead) {
     constexpr int kLevels = 300;
     TempTree tree;
@@ -202,7 +204,7 @@ TEST_F(CliHash, FilesOfLevelsThatGaveTheirDescriptorsUpAreRead) {
     const std::string want = ToolDigest("xxh128sum", tree.Path("f.txt"));
     std::string unlimited;
     for (const char* limit : {"true", "ulimit -n 40"}) {
-        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+        for (const char* jobs : {"--jobs=1", "--jobs=4", "--jobs=16"}) {
             const SysPath out = scratch.Path("out"), err = scratch.Path("err");
             const std::vector<std::string> args = {
                 "-c", std::string(limit) + " && exec \"$0\" \"$@\"", TEMBREL_LIST_PROGRAM, jobs, "--dirs-first",
