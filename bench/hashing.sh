@@ -32,14 +32,7 @@ cc -O2 -o "$build/read_files" bench/read_files.c
 read_files="$build/read_files"
 
 hash_tree() {
-  dir="$work/hash-$1"
-  if [ ! -f "$dir.made" ]; then
-    rm -rf "$dir"
-    echo "making the $1 tree in $dir ..." >&2
-    python3 bench/make_hash_trees.py "$1" "$dir"
-    touch "$dir.made"
-  fi
-  echo "$dir"
+  bench_made_once "$work/hash-$1" "the $1 tree" python3 bench/make_hash_trees.py "$1" "$work/hash-$1"
 }
 large=$(hash_tree large)
 small=$(hash_tree small)

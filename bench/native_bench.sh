@@ -6,6 +6,8 @@
 #   bench_native_tree N   the deterministic tree of N entries
 #                         (bench/make_tree.py), made once in $work and reused;
 #                         prints its path;
+#   bench_made_once DIR WHAT COMMAND...
+#                         the same for any tree COMMAND makes in DIR;
 #   bench_best_of RUNS BEFORE OUTPUT COMMAND...
 #                         runs COMMAND RUNS times, the command BEFORE before
 #                         each run, its standard output to OUTPUT, and prints
@@ -23,14 +25,21 @@ bench_native_build() {
 }
 
 bench_native_tree() {
-  tree_dir="$work/tree-$1"
-  if [ ! -f "$tree_dir.made" ]; then
-    rm -rf "$tree_dir"
-    echo "making a tree of $1 entries in $tree_dir ..." >&2
-    python3 bench/make_tree.py "$tree_dir" "$1"
-    touch "$tree_dir.made"
+  bench_made_once "$work/tree-$1" "a tree of $1 entries" python3 bench/make_tree.py "$work/tree-$1" "$1"
+}
+
+# bench_made_once DIR WHAT COMMAND...: makes DIR with COMMAND unless it was
+# made whole before; prints DIR.
+bench_made_once() {
+  made_dir=$1 made_what=$2
+  shift 2
+  if [ ! -f "$made_dir.made" ]; then
+    rm -rf "$made_dir"
+    echo "making $made_what in $made_dir ..." >&2
+    "$@"
+    touch "$made_dir.made"
   fi
-  echo "$tree_dir"
+  echo "$made_dir"
 }
 
 bench_best_of() {
