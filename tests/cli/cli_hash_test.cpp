@@ -37,4 +37,34 @@ TEST_F(CliHashEverywhere, DigestsAreTheStandardToolsOnEverySystem) {
     EXPECT_EQ(result.out, expected);
 }
 
+// The manifests, the same bytes from every build: paths below the listed
+// directory with '/', names in UTF-8 whatever the system's own, and a file
+// of several reads (the system's SHA-256 fed in pieces).
+TEST_F(CliHashEverywhere, ManifestsAreTheSameOnEverySystem) {
+    TempTree tree;
+    tree.Add("a.txt", "hello\n");
+    tree.Add("sub/Отчёт.txt", "Отчёт");
+    tree.Add("sub/big.bin", std::string((std::size_t{3} << 20) + 1, 'x'));
+    const struct {
+        const char* form;
+        std::string manifest;
+    } cases[] = {
+        {"sha256sum",
+         "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  a.txt\n"
+         "d7e5697503e2fe5e59e91384af0f8566f4269f6fb21d6d31a66d61196fe4f0ae  sub/big.bin\n"
+         "05c669ab0db1eeaf35d711f7244a5f5bb053a64875fa10cc15d87628f7bf432c  sub/Отчёт.txt\n"},
+        {"xxh128sum",
+         "6bba86c7e069f56d5a10b435f1c8e49c  a.txt\n"
+         "d565ebd6db003cb380aa16eeaf6067e5  sub/big.bin\n"
+         "f6e52d8215017cc65221857c673bebaf  sub/Отчёт.txt\n"},
+    };
+    for (const auto& c : cases) {
+        for (const char* jobs : {"--jobs=1", "--jobs=3"}) {
+            const CliResult result = RunCli({jobs, "--sort", "name", "--format", c.form, Arg(tree.Root())});
+            EXPECT_EQ(result.exitCode, 0) << c.form << " " << jobs << ": " << result.err;
+            EXPECT_EQ(result.out, c.manifest) << c.form << " " << jobs;
+        }
+    }
+}
+
 }  // namespace
