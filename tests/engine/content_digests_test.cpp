@@ -209,8 +209,16 @@ TEST_F(ContentDigestsRun, StopAnywhereLeavesAWellFormedListingOfWhatWasRead) {
                 }, true, workers));
                 ops.onPump = nullptr;
                 ContentStopRequested = false;
-                EXPECT_EQ(outcome, ListingOutcome::kStopped);
                 EXPECT_TRUE(ops.unreadable.empty());
+                // A stop from a reader reaches the others at their next
+                // read: readers that have theirs under way may finish every
+                // file left, and the listing is then whole. One reader, or
+                // a stop through the pump, always stops the run.
+                if (fromReader && workers > 1 && outcome == ListingOutcome::kDone) {
+                    EXPECT_EQ(lines, full);
+                    continue;
+                }
+                EXPECT_EQ(outcome, ListingOutcome::kStopped);
                 // Each line is the full listing's next one, or that line
                 // without its digest; every folder opened is closed.
                 int open = 0;
