@@ -45,7 +45,10 @@ DigestPipeline::~DigestPipeline() {
         if (!waiting_.empty()) stop_ = true;
     }
     workToTake_.notify_all();
-    for (auto& worker : workers_) worker->thread.join();
+    // A worker whose thread never started (its digest, or the thread, was
+    // refused) has none to wait for.
+    for (auto& worker : workers_)
+        if (worker->thread.joinable()) worker->thread.join();
 }
 
 // The workers start with the first file, whose device decides how many read
@@ -120,27 +123,28 @@ void DigestPipeline::AdviseNextFile() {
 }
 
 void DigestPipeline::EnterDirectory(const AnsiString& name, const EntryDetails& details) {
-    Waiting entry{Waiting::Kind::kEnter, name, details, {}, {}, 0, false, -1};
+    Waiting entry{Waiting::Kind::kEnter, name, details, {}, {}, 0, false, 0, -1};
     Queue(std::move(entry));
 }
 
 void DigestPipeline::Other(const AnsiString& name, const EntryDetails& details) {
-    Waiting entry{Waiting::Kind::kFile, name, details, {}, {}, 0, false, -1};
+    Waiting entry{Waiting::Kind::kFile, name, details, {}, {}, 0, false, 0, -1};
     if (details.target) entry.target = *details.target;
     Queue(std::move(entry));
 }
 
 void DigestPipeline::LeaveDirectory(const AnsiString& name) {
-    Queue(Waiting{Waiting::Kind::kLeave, name, {}, {}, {}, 0, false, -1});
+    Queue(Waiting{Waiting::Kind::kLeave, name, {}, {}, {}, 0, false, 0, -1});
 }
 
 void DigestPipeline::ProblemFound(const Problem& problem) {
-    Queue(Waiting{Waiting::Kind::kProblem, {}, {}, {}, problem, 0, false, -1});
+    Queue(Waiting{Waiting::Kind::kProblem, {}, {}, {}, problem, 0, false, 0, -1});
 }
 
 void DigestPipeline::File(const AnsiString& name, const EntryDetails& details, OwnedFile file, int openError,
-                          Problem where) {
-    Waiting entry{Waiting::Kind::kFile, name, details, {}, std::move(where), openError, true, -1};
+                          Problem where, std::uint64_t counted) {
+    Waiting entry{Waiting::Kind::kFile, name, details, {}, std::move(where), openError, true, 0, -1};
+    entry.counted = counted;
     if (file.IsOpen() && !stopped_) {
         if (workers_.empty()) StartWorkers(file.Get());
         while (freeJobs_.empty()) TellFront(true);
@@ -233,7 +237,14 @@ void DigestPipeline::Tell(Waiting& entry) {
 void DigestPipeline::TellFile(Waiting& entry, FileDigests& digests, const HashResult* result) {
     const bool read = result != nullptr;
     const bool hashed = read && result->outcome == HashOutcome::Hashed;
-    if (stopped_ && entry.content && !hashed) return;
+    if (stopped_ && entry.content && !hashed) {
+        // Not listed after all: the run's counts hold only what is.
+        if (options_.statistics) {
+            --options_.statistics->filesListed;
+            options_.statistics->bytesListed -= entry.counted;
+        }
+        return;
+    }
     if (entry.openError != 0) {
         entry.problem.kind = ProblemKind::kUnreadableContent;
         entry.problem.error = SystemCodeError(entry.openError);

@@ -68,8 +68,11 @@ public:
     // A file to list with its digests: file is open at its start, or not
     // open with openError the system's code. where names it for a problem
     // (path and realPath). details must not point at anything of its own
-    // (a link is not read, and is told with Other).
-    void File(const AnsiString& name, const EntryDetails& details, OwnedFile file, int openError, Problem where);
+    // (a link is not read, and is told with Other). The walk has counted it
+    // in its statistics, with counted bytes: a file a stop leaves out is
+    // taken off them again.
+    void File(const AnsiString& name, const EntryDetails& details, OwnedFile file, int openError, Problem where,
+              std::uint64_t counted);
     // A file or link with nothing to read, in its turn.
     void Other(const AnsiString& name, const EntryDetails& details);
     void LeaveDirectory(const AnsiString& name);
@@ -102,6 +105,7 @@ private:
         Problem problem;     // kProblem; kFile: where, told when it has no digests
         int openError = 0;
         bool content = false;  // kFile: a file to be read for its digests
+        std::uint64_t counted = 0;  // kFile with content: its bytes in the walk's statistics
         int job = -1;          // kFile handed to a worker: its slot in jobs_
     };
     struct Worker;

@@ -142,11 +142,12 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
             if (rec.LinkError == 0) details.target = &rec.LinkTarget;
             else ReportEntry(rec, rec.LinkError);
         }
-        TellFile(rec, details);
+        // Counted first: a file a stop then leaves out is taken off again.
         if (options_.statistics) {
             ++options_.statistics->filesListed;
             options_.statistics->bytesListed += rec.Size;
         }
+        TellFile(rec, details);
     }
 
     windowOps_.PumpMessages(displayPath_);
@@ -187,7 +188,7 @@ void DirectoryWalk::TellFile(TSearchRec& rec, const EntryDetails& details) {
     where.path = AnsiString(displayPath_.str() + rec.Name.str());
     SysString realPath = realPath_;
     if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) where.realPath = std::move(realPath);
-    contents_->File(rec.Name, details, std::move(file), error, std::move(where));
+    contents_->File(rec.Name, details, std::move(file), error, std::move(where), rec.Size);
 }
 
 void DirectoryWalk::ReportEntry(const TSearchRec& rec, int error, ProblemKind kind) {

@@ -43,6 +43,7 @@ protected:
         options.sha256 = true;
         options.hashingWorkers = workers;
         options.readAheadWorkers = readAhead;
+        statistics = WalkStatistics();
         options.statistics = &statistics;
         options.hooks = &hooks;
         const SysPath output = scratch.Path("listing.out");
@@ -219,6 +220,11 @@ TEST_F(ContentDigestsRun, StopAnywhereLeavesAWellFormedListingOfWhatWasRead) {
                     continue;
                 }
                 EXPECT_EQ(outcome, ListingOutcome::kStopped);
+                // The run counts the files it lists, not those a stop left out.
+                std::size_t fileLines = 0;
+                for (const std::string& line : lines)
+                    if (line.find(W("файл \"")) != std::string::npos) ++fileLines;
+                EXPECT_EQ(statistics.filesListed, fileLines);
                 // Each line is the full listing's next one, or that line
                 // without its digest; every folder opened is closed.
                 int open = 0;
