@@ -25,6 +25,8 @@ int DefaultHashingWorkers(bool rotational) {
     return processors == 0 ? 1 : static_cast<int>(processors);
 }
 
+// Made on the walk's thread before its thread starts; from then on every
+// field is that thread's alone.
 struct DigestPipeline::Worker {
     HashBuffer buffer;
     std::unique_ptr<Digest> sha256;
@@ -122,28 +124,38 @@ void DigestPipeline::AdviseNextFile() {
     if (!toTake_.empty()) AdviseWillNeed(jobs_[static_cast<std::size_t>(toTake_.front())].file.Get(), kAdvisedBytes);
 }
 
+DigestPipeline::Waiting DigestPipeline::Entry(Waiting::Kind kind, const AnsiString& name, const EntryDetails& details) {
+    Waiting entry;
+    entry.kind = kind;
+    entry.name = name;
+    entry.details = details;
+    return entry;
+}
+
 void DigestPipeline::EnterDirectory(const AnsiString& name, const EntryDetails& details) {
-    Waiting entry{Waiting::Kind::kEnter, name, details, {}, {}, 0, false, 0, -1};
-    Queue(std::move(entry));
+    Queue(Entry(Waiting::Kind::kEnter, name, details));
 }
 
 void DigestPipeline::Other(const AnsiString& name, const EntryDetails& details) {
-    Waiting entry{Waiting::Kind::kFile, name, details, {}, {}, 0, false, 0, -1};
+    Waiting entry = Entry(Waiting::Kind::kFile, name, details);
     if (details.target) entry.target = *details.target;
     Queue(std::move(entry));
 }
 
-void DigestPipeline::LeaveDirectory(const AnsiString& name) {
-    Queue(Waiting{Waiting::Kind::kLeave, name, {}, {}, {}, 0, false, 0, -1});
-}
+void DigestPipeline::LeaveDirectory(const AnsiString& name) { Queue(Entry(Waiting::Kind::kLeave, name, {})); }
 
 void DigestPipeline::ProblemFound(const Problem& problem) {
-    Queue(Waiting{Waiting::Kind::kProblem, {}, {}, {}, problem, 0, false, 0, -1});
+    Waiting entry = Entry(Waiting::Kind::kProblem, {}, {});
+    entry.problem = problem;
+    Queue(std::move(entry));
 }
 
 void DigestPipeline::File(const AnsiString& name, const EntryDetails& details, OwnedFile file, int openError,
                           Problem where, std::uint64_t counted) {
-    Waiting entry{Waiting::Kind::kFile, name, details, {}, std::move(where), openError, true, 0, -1};
+    Waiting entry = Entry(Waiting::Kind::kFile, name, details);
+    entry.problem = std::move(where);
+    entry.openError = openError;
+    entry.content = true;
     entry.counted = counted;
     if (file.IsOpen() && !stopped_) {
         if (workers_.empty()) StartWorkers(file.Get());
@@ -219,7 +231,7 @@ void DigestPipeline::Tell(Waiting& entry) {
         output_.form.EnterDirectory(entry.name, entry.details);
         break;
     case Waiting::Kind::kFile:
-        if (!entry.target.empty() || entry.details.target) entry.details.target = &entry.target;
+        if (entry.details.target) entry.details.target = &entry.target;
         TellFile(entry, none_, nullptr);
         break;
     case Waiting::Kind::kLeave:
@@ -262,13 +274,17 @@ void DigestPipeline::TellFile(Waiting& entry, FileDigests& digests, const HashRe
     if (read && result->outcome == HashOutcome::Stopped) stopped_ = true;
 }
 
+void DigestPipeline::TellAll() {
+    while (!waiting_.empty()) TellFront(true);
+}
+
 bool DigestPipeline::CloseFilesInFlight() {
     const bool any = freeJobs_.size() < jobs_.size();
-    while (!waiting_.empty()) TellFront(true);
+    TellAll();
     return any;
 }
 
 void DigestPipeline::Finish(bool stopping) {
     if (stopping) stop_ = true;
-    while (!waiting_.empty()) TellFront(true);
+    TellAll();
 }

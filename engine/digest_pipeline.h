@@ -98,7 +98,7 @@ private:
         bool done = false;
     };
     struct Waiting {
-        enum class Kind : unsigned char { kEnter, kFile, kLeave, kProblem } kind;
+        enum class Kind : unsigned char { kEnter, kFile, kLeave, kProblem } kind = Kind::kFile;
         AnsiString name;
         EntryDetails details;
         std::string target;  // what details.target pointed to
@@ -110,6 +110,7 @@ private:
     };
     struct Worker;
 
+    static Waiting Entry(Waiting::Kind kind, const AnsiString& name, const EntryDetails& details);
     void StartWorkers(NativeFile first);
     void Work(Worker& worker);
     // Asks the system to start reading the file first in line to be taken.
@@ -119,16 +120,17 @@ private:
     // file); false when it was not ready.
     bool TellFront(bool wait);
     void TellReady();
+    void TellAll();
     void Tell(Waiting& entry);
     void TellFile(Waiting& entry, FileDigests& digests, const HashResult* result);
 
     const WalkOptions& options_;
     std::atomic<bool>& stop_;
+
+    // The walk's thread's alone.
     Output output_;
     bool stopped_ = false;
     FileDigests none_;  // the digests of a file that has none
-
-    // The walk's thread's alone.
     std::deque<Waiting> waiting_;
     std::vector<int> freeJobs_;
     std::vector<std::unique_ptr<Worker>> workers_;
