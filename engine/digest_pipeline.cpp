@@ -3,6 +3,7 @@
 #include "platform/hash/file_reading.h"
 #include "platform/hash/rotational.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -16,11 +17,13 @@ constexpr auto kWaitingCallInterval = std::chrono::milliseconds(100);
 // before it is hashed: the whole of most files, a start for large ones (the
 // system's own read-ahead takes over from there).
 constexpr std::uint64_t kAdvisedBytes = std::uint64_t{4} << 20;
+// Workers taking turns to read share this much buffer, at least two chunks
+// each: a file up to its worker's share is read whole while the others hash.
+constexpr std::size_t kTurnTakingBufferChunks = 8;
 
 }  // namespace
 
-int DefaultHashingWorkers(bool rotational) {
-    if (rotational) return 1;
+int DefaultHashingWorkers() {
     const unsigned processors = std::thread::hardware_concurrency();
     return processors == 0 ? 1 : static_cast<int>(processors);
 }
@@ -28,11 +31,13 @@ int DefaultHashingWorkers(bool rotational) {
 // Made on the walk's thread before its thread starts; from then on every
 // field is that thread's alone.
 struct DigestPipeline::Worker {
+    explicit Worker(std::size_t chunks) : buffer(DefaultHashBufferSize, chunks) {}
     HashBuffer buffer;
     std::unique_ptr<Digest> sha256;
     std::unique_ptr<Digest> xxh128;
     std::vector<Digest*> all;
     std::uint64_t counted = 0;  // of the file being read, added to the run's counter
+    std::uint64_t ticket = 0;   // of the file being read, taking turns
     std::thread thread;
 };
 
@@ -59,16 +64,18 @@ DigestPipeline::~DigestPipeline() {
 void DigestPipeline::StartWorkers(NativeFile first) {
     int count = options_.hashingWorkers;
     if (count <= 0) {
-        const bool rotational = options_.hooks && options_.hooks->rotationalDevice
-                                    ? options_.hooks->rotationalDevice(first)
-                                    : IsOnRotationalDevice(first);
-        count = DefaultHashingWorkers(rotational);
+        takingTurns_ = options_.hooks && options_.hooks->rotationalDevice ? options_.hooks->rotationalDevice(first)
+                                                                           : IsOnRotationalDevice(first);
+        count = DefaultHashingWorkers();
     }
-    if (options_.statistics) options_.statistics->contentReaders = count;
+    // Taking turns, one file is read at a time.
+    if (options_.statistics) options_.statistics->contentReaders = takingTurns_ ? 1 : count;
+    const std::size_t chunks =
+        takingTurns_ ? std::max<std::size_t>(2, kTurnTakingBufferChunks / static_cast<std::size_t>(count)) : 1;
     jobs_ = std::vector<Job>(static_cast<std::size_t>(count) * static_cast<std::size_t>(kFilesInFlightPerWorker));
     for (int i = static_cast<int>(jobs_.size()) - 1; i >= 0; --i) freeJobs_.push_back(i);
     for (int i = 0; i < count; ++i) {
-        auto worker = std::make_unique<Worker>();
+        auto worker = std::make_unique<Worker>(chunks);
         if (options_.sha256) worker->all.push_back((worker->sha256 = MakeDigest(DigestKind::Sha256)).get());
         if (options_.xxh128) worker->all.push_back((worker->xxh128 = MakeDigest(DigestKind::Xxh128)).get());
         workers_.push_back(std::move(worker));
@@ -93,14 +100,20 @@ void DigestPipeline::Work(Worker& worker) {
         worker.counted = bytesSoFar;
         if (hook) (*hook)(bytesSoFar);
     };
+    if (takingTurns_) hashing.readingEnded = [this] { PassReadTurn(); };
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workToTake_.wait(lock, [this] { return closing_ || !toTake_.empty(); });
         if (toTake_.empty()) return;
         Job& job = jobs_[static_cast<std::size_t>(toTake_.front())];
         toTake_.pop_front();
+        if (takingTurns_) worker.ticket = nextTicket_++;
         lock.unlock();
         worker.counted = 0;
+        if (takingTurns_) {
+            if (options_.hooks && options_.hooks->beforeReadTurn) options_.hooks->beforeReadTurn();
+            WaitForReadTurn(worker.ticket);
+        }
         try {
             job.result = HashOpenFile(job.file.Get(), worker.buffer, worker.all, hashing);
             if (job.result.outcome == HashOutcome::Hashed) {
@@ -116,6 +129,22 @@ void DigestPipeline::Work(Worker& worker) {
         job.done = true;
         jobDone_.notify_all();
     }
+}
+
+// Jobs are taken in the listing's order and each takes its ticket then, so
+// the worker whose turn it is always holds its job: no turn is waited for by
+// nobody.
+void DigestPipeline::WaitForReadTurn(std::uint64_t ticket) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turnPassed_.wait(lock, [this, ticket] { return readTurn_ == ticket; });
+}
+
+void DigestPipeline::PassReadTurn() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++readTurn_;
+    }
+    turnPassed_.notify_all();
 }
 
 // Under the lock: the file first in line is nobody's to close until taken.

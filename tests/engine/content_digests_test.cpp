@@ -158,7 +158,8 @@ TEST_F(ContentDigestsRun, FilesInFlightAreBounded) {
 }
 
 // On a spinning disk files are read one at a time, in the listing's order,
-// unless the run says how many; elsewhere one reader a processor.
+// and hashed side by side, unless the run says how many read side by side;
+// elsewhere one reader a processor.
 TEST_F(ContentDigestsRun, OneReaderOnASpinningDiskUnlessTold) {
     TempTree tree;
     AddFilesOfManySizes(tree, 6);
@@ -169,7 +170,7 @@ TEST_F(ContentDigestsRun, OneReaderOnASpinningDiskUnlessTold) {
         int expectedReaders;
     } cases[] = {
         {true, 0, 1},
-        {false, 0, DefaultHashingWorkers(false)},
+        {false, 0, DefaultHashingWorkers()},
         {true, 3, 3},
     };
     for (const auto& c : cases) {
@@ -183,6 +184,43 @@ TEST_F(ContentDigestsRun, OneReaderOnASpinningDiskUnlessTold) {
         EXPECT_EQ(statistics.contentReaders, c.expectedReaders);
         EXPECT_EQ(asked, c.workers == 0 ? 1 : 0);
     }
+}
+
+// Taking turns, no file's reading starts before the one before it in the
+// listing has ended: while the first file's first read is held until every
+// other reading thread waits for its turn (or, were there no turns, reads),
+// no read of another file comes between the first file's reads.
+TEST_F(ContentDigestsRun, TurnsToReadKeepTheReadsOfEachFileTogether) {
+    const int workers = DefaultHashingWorkers();
+    if (workers < 2) GTEST_SKIP() << "one processor: no reading thread takes turns with another";
+    TempTree tree;
+    constexpr std::size_t kSize = (std::size_t{3} << 20) + 7;
+    for (int i = 0; i < 3 * workers; ++i) tree.Add("f" + std::to_string(10 + i), std::string(kSize, static_cast<char>('a' + i % 26)));
+    const std::string expected = ListHashing(tree, nullptr, true, 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waitingForTurn = 0;
+    std::vector<std::uint64_t> reads;
+    hooks.rotationalDevice = [](NativeFile) { return true; };
+    hooks.beforeReadTurn = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++waitingForTurn;
+        changed.notify_all();
+    };
+    const std::string listing = ListHashing(tree, [&](std::uint64_t bytesSoFar) {
+        std::unique_lock<std::mutex> lock(mutex);
+        reads.push_back(bytesSoFar);
+        changed.notify_all();
+        // Every thread but this one has taken a file and waits, or reads.
+        if (reads.size() == 1)
+            changed.wait(lock, [&] { return waitingForTurn >= workers || reads.size() > 1; });
+    });
+    EXPECT_EQ(listing, expected);
+    EXPECT_EQ(statistics.contentReaders, 1);
+    std::vector<std::uint64_t> inTurns;
+    for (int i = 0; i < 3 * workers; ++i)
+        inTurns.insert(inTurns.end(), {std::uint64_t{1} << 20, std::uint64_t{2} << 20, std::uint64_t{3} << 20, kSize});
+    EXPECT_EQ(reads, inTurns);
 }
 
 // Stops at many points of the reading (after the Nth read of any file, from a
