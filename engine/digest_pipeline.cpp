@@ -19,7 +19,7 @@ constexpr auto kWaitingCallInterval = std::chrono::milliseconds(100);
 constexpr std::uint64_t kAdvisedBytes = std::uint64_t{4} << 20;
 // Workers taking turns to read share this much buffer, at least two chunks
 // each: a file up to its worker's share is read whole while the others hash.
-constexpr std::size_t kTurnTakingBufferChunks = 8;
+constexpr std::size_t kTurnTakingBufferChunks = 4;
 
 }  // namespace
 
@@ -100,7 +100,14 @@ void DigestPipeline::Work(Worker& worker) {
         worker.counted = bytesSoFar;
         if (hook) (*hook)(bytesSoFar);
     };
-    if (takingTurns_) hashing.readingEnded = [this] { PassReadTurn(); };
+    if (takingTurns_) {
+        hashing.beforeFirstRead = [this, &worker](std::uint64_t size) {
+            if (size <= worker.buffer.Size()) return;
+            if (options_.hooks && options_.hooks->beforeReadTurn) options_.hooks->beforeReadTurn();
+            WaitForReadTurn(worker.ticket);
+        };
+        hashing.readingEnded = [this, &worker] { ReadingOver(worker.ticket); };
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workToTake_.wait(lock, [this] { return closing_ || !toTake_.empty(); });
@@ -110,10 +117,6 @@ void DigestPipeline::Work(Worker& worker) {
         if (takingTurns_) worker.ticket = nextTicket_++;
         lock.unlock();
         worker.counted = 0;
-        if (takingTurns_) {
-            if (options_.hooks && options_.hooks->beforeReadTurn) options_.hooks->beforeReadTurn();
-            WaitForReadTurn(worker.ticket);
-        }
         try {
             job.result = HashOpenFile(job.file.Get(), worker.buffer, worker.all, hashing);
             if (job.result.outcome == HashOutcome::Hashed) {
@@ -132,17 +135,28 @@ void DigestPipeline::Work(Worker& worker) {
 }
 
 // Jobs are taken in the listing's order and each takes its ticket then, so
-// the worker whose turn it is always holds its job: no turn is waited for by
-// nobody.
+// the job whose turn it is always has its worker, whose reading goes on or
+// needs no turn: no turn is waited for by nobody.
 void DigestPipeline::WaitForReadTurn(std::uint64_t ticket) {
     std::unique_lock<std::mutex> lock(mutex_);
     turnPassed_.wait(lock, [this, ticket] { return readTurn_ == ticket; });
 }
 
-void DigestPipeline::PassReadTurn() {
+void DigestPipeline::ReadingOver(std::uint64_t ticket) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (ticket != readTurn_) {
+            const std::size_t ahead = static_cast<std::size_t>(ticket - readTurn_ - 1);
+            if (overAhead_.size() <= ahead) overAhead_.resize(ahead + 1, false);
+            overAhead_[ahead] = true;
+            return;
+        }
         ++readTurn_;
+        while (!overAhead_.empty() && overAhead_.front()) {
+            overAhead_.pop_front();
+            ++readTurn_;
+        }
+        if (!overAhead_.empty()) overAhead_.pop_front();
     }
     turnPassed_.notify_all();
 }

@@ -7,7 +7,10 @@
 // On a spinning disk the files are read one at a time in the listing's order
 // and hashed side by side: a worker waits for its file's turn to read, reads
 // it into its buffer's chunks and passes the turn on before it hashes what
-// it read, so the disk reads on while the processors hash.
+// it read, so the disk reads on while the processors hash. A file that one
+// read takes whole is one request to the disk however it is timed: it waits
+// for no turn (a turn a file would cost small files more than the reading),
+// and its turn passes when every file before it has had its own.
 //
 // Thread ownership: a DigestPipeline belongs to the walk's thread, which
 // alone queues entries, takes finished ones off the front and tells the form
@@ -121,9 +124,10 @@ private:
     void StartWorkers(NativeFile first);
     void Work(Worker& worker);
     // Taking turns to read: the worker waits for its job's turn; the turn
-    // passes on when the job's reading is over.
+    // passes on once the reading of its job and of every job before it is
+    // over.
     void WaitForReadTurn(std::uint64_t ticket);
-    void PassReadTurn();
+    void ReadingOver(std::uint64_t ticket);
     // Asks the system to start reading the file first in line to be taken.
     void AdviseNextFile();
     void Queue(Waiting&& entry);
@@ -157,5 +161,8 @@ private:
     bool takingTurns_ = false;  // set before the workers start
     std::uint64_t nextTicket_ = 0;
     std::uint64_t readTurn_ = 0;
+    // Whether the reading of the jobs after readTurn_ is over (front: the
+    // one after it): no more than the jobs in flight.
+    std::deque<bool> overAhead_;
     std::condition_variable turnPassed_;
 };

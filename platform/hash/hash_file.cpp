@@ -69,6 +69,7 @@ HashResult HashOpenFile(NativeFile file, HashBuffer& buffer, const std::vector<D
     if (!ReadFileState(file, before, error)) return Ended(HashOutcome::ReadFailed, bytes, digests, error);
     // A file that one read takes whole gains nothing from the hint.
     if (before.size > buffer.Size()) AdviseSequential(file);
+    if (options.beforeFirstRead) options.beforeFirstRead(before.size);
     FilledChunks filled(buffer);
     for (;;) {
         if (StopAsked(options)) return Ended(HashOutcome::Stopped, bytes, digests);

@@ -36,6 +36,9 @@ struct HashOptions {
     // Tests only: called after each read that gave bytes, with the bytes
     // read so far, on the hashing thread.
     std::function<void(std::uint64_t bytesSoFar)> afterRead;
+    // Called once the file's size is known, before its first read, with the
+    // size: the reader may wait there for its turn to read. May be empty.
+    std::function<void(std::uint64_t size)> beforeFirstRead;
     // Called once, on every outcome, when the file's reading is over (its
     // last read made, or given up), before what is still in the buffer's
     // chunks is hashed: the turn to read may pass on. May be empty.
