@@ -4,6 +4,7 @@
 #include "listing_test_support.h"
 #include "engine/json_listing_reader.h"
 #include "tests/support/hostile_files.h"
+#include "tests/support/temp_tree.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -18,11 +19,14 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The text in a file of its own, open for reading.
 File TextFile(const std::string& text) {
-    File file(std::tmpfile());
-    std::fwrite(text.data(), 1, text.size(), file.get());
-    std::rewind(file.get());
-    return file;
+    static const TempTree scratch;
+    static int made = 0;
+    const SysPath path = scratch.Path("text" + std::to_string(++made));
+    WriteFile(path, text);
+    // The scratch folder's path is plain ASCII on every system.
+    return File(std::fopen(path.string().c_str(), "rb"));
 }
 
 // Every event as a line: "d path", "f path size sha256", "l path -> target",

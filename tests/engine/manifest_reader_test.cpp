@@ -5,6 +5,7 @@
 #include "engine/manifest_reader.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/hostile_files.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/listing_formats.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,14 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The text in a file of its own, open for reading.
 File TextFile(const std::string& text) {
-    File file(std::tmpfile());
-    std::fwrite(text.data(), 1, text.size(), file.get());
-    std::rewind(file.get());
-    return file;
+    static const TempTree scratch;
+    static int made = 0;
+    const SysPath path = scratch.Path("text" + std::to_string(++made));
+    WriteFile(path, text);
+    // The scratch folder's path is plain ASCII on every system.
+    return File(std::fopen(path.string().c_str(), "rb"));
 }
 
 std::vector<ManifestLine> ReadAll(const std::string& text, std::size_t digestLength) {
