@@ -1,10 +1,14 @@
 #include "test_hold.h"
 
+#include "interrupt.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -31,9 +35,15 @@ void HoldIfTestAsks() {
 bool HoldAfterFirstContentReadIfTestAsks(WalkHooks& hooks) {
     const char* fifo = Asked("TEMBREL_TEST_HOLD_AFTER_FIRST_READ");
     if (!fifo) return false;
+    // A signal's handler may run later than the signal is taken (a thread
+    // sanitizer defers it), so a test that stops the run waits for the flag.
+    const bool untilStopped = Asked("TEMBREL_TEST_HOLD_UNTIL_STOPPED") != nullptr;
     auto once = std::make_shared<std::once_flag>();
-    hooks.afterContentRead = [once, path = std::string(fifo)](std::uint64_t) {
-        std::call_once(*once, [&path] { HoldOn(path); });
+    hooks.afterContentRead = [once, untilStopped, path = std::string(fifo)](std::uint64_t) {
+        std::call_once(*once, [&path, untilStopped] {
+            HoldOn(path);
+            while (untilStopped && !StopSignalled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
     };
     return true;
 }

@@ -5,7 +5,9 @@
 //   TEMBREL_TEST_HOLD_BEFORE_PARSE: at start-up, its stop signals already
 //   caught, before the command line is read.
 //   TEMBREL_TEST_HOLD_AFTER_FIRST_READ: after the first read of the first
-//   file read for its digests, on the thread reading it.
+//   file read for its digests, on the thread reading it; with
+//   TEMBREL_TEST_HOLD_UNTIL_STOPPED set, then also until a stop signal has
+//   been taken.
 #include "walk/find.h"
 
 void HoldIfTestAsks();

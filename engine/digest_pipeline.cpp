@@ -3,6 +3,7 @@
 #include "platform/hash/file_reading.h"
 #include "platform/hash/rotational.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -16,21 +17,27 @@ constexpr auto kWaitingCallInterval = std::chrono::milliseconds(100);
 // before it is hashed: the whole of most files, a start for large ones (the
 // system's own read-ahead takes over from there).
 constexpr std::uint64_t kAdvisedBytes = std::uint64_t{4} << 20;
+// Workers taking turns to read share this much buffer, at least two chunks
+// each: a file up to its worker's share is read whole while the others hash.
+constexpr std::size_t kTurnTakingBufferChunks = 4;
 
 }  // namespace
 
-int DefaultHashingWorkers(bool rotational) {
-    if (rotational) return 1;
+int DefaultHashingWorkers() {
     const unsigned processors = std::thread::hardware_concurrency();
     return processors == 0 ? 1 : static_cast<int>(processors);
 }
 
+// Made on the walk's thread before its thread starts; from then on every
+// field is that thread's alone.
 struct DigestPipeline::Worker {
+    explicit Worker(std::size_t chunks) : buffer(DefaultHashBufferSize, chunks) {}
     HashBuffer buffer;
     std::unique_ptr<Digest> sha256;
     std::unique_ptr<Digest> xxh128;
     std::vector<Digest*> all;
     std::uint64_t counted = 0;  // of the file being read, added to the run's counter
+    std::uint64_t ticket = 0;   // of the file being read, taking turns
     std::thread thread;
 };
 
@@ -57,16 +64,18 @@ DigestPipeline::~DigestPipeline() {
 void DigestPipeline::StartWorkers(NativeFile first) {
     int count = options_.hashingWorkers;
     if (count <= 0) {
-        const bool rotational = options_.hooks && options_.hooks->rotationalDevice
-                                    ? options_.hooks->rotationalDevice(first)
-                                    : IsOnRotationalDevice(first);
-        count = DefaultHashingWorkers(rotational);
+        takingTurns_ = options_.hooks && options_.hooks->rotationalDevice ? options_.hooks->rotationalDevice(first)
+                                                                           : IsOnRotationalDevice(first);
+        count = DefaultHashingWorkers();
     }
-    if (options_.statistics) options_.statistics->contentReaders = count;
+    // Taking turns, one file is read at a time.
+    if (options_.statistics) options_.statistics->contentReaders = takingTurns_ ? 1 : count;
+    const std::size_t chunks =
+        takingTurns_ ? std::max<std::size_t>(2, kTurnTakingBufferChunks / static_cast<std::size_t>(count)) : 1;
     jobs_ = std::vector<Job>(static_cast<std::size_t>(count) * static_cast<std::size_t>(kFilesInFlightPerWorker));
     for (int i = static_cast<int>(jobs_.size()) - 1; i >= 0; --i) freeJobs_.push_back(i);
     for (int i = 0; i < count; ++i) {
-        auto worker = std::make_unique<Worker>();
+        auto worker = std::make_unique<Worker>(chunks);
         if (options_.sha256) worker->all.push_back((worker->sha256 = MakeDigest(DigestKind::Sha256)).get());
         if (options_.xxh128) worker->all.push_back((worker->xxh128 = MakeDigest(DigestKind::Xxh128)).get());
         workers_.push_back(std::move(worker));
@@ -91,12 +100,21 @@ void DigestPipeline::Work(Worker& worker) {
         worker.counted = bytesSoFar;
         if (hook) (*hook)(bytesSoFar);
     };
+    if (takingTurns_) {
+        hashing.beforeFirstRead = [this, &worker](std::uint64_t size) {
+            if (size <= worker.buffer.Size()) return;
+            if (options_.hooks && options_.hooks->beforeReadTurn) options_.hooks->beforeReadTurn();
+            WaitForReadTurn(worker.ticket);
+        };
+        hashing.readingEnded = [this, &worker] { ReadingOver(worker.ticket); };
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workToTake_.wait(lock, [this] { return closing_ || !toTake_.empty(); });
         if (toTake_.empty()) return;
         Job& job = jobs_[static_cast<std::size_t>(toTake_.front())];
         toTake_.pop_front();
+        if (takingTurns_) worker.ticket = nextTicket_++;
         lock.unlock();
         worker.counted = 0;
         try {
@@ -116,34 +134,71 @@ void DigestPipeline::Work(Worker& worker) {
     }
 }
 
+// Jobs are taken in the listing's order and each takes its ticket then, so
+// the job whose turn it is always has its worker, whose reading goes on or
+// needs no turn: no turn is waited for by nobody.
+void DigestPipeline::WaitForReadTurn(std::uint64_t ticket) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turnPassed_.wait(lock, [this, ticket] { return readTurn_ == ticket; });
+}
+
+void DigestPipeline::ReadingOver(std::uint64_t ticket) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ticket != readTurn_) {
+            const std::size_t ahead = static_cast<std::size_t>(ticket - readTurn_ - 1);
+            if (overAhead_.size() <= ahead) overAhead_.resize(ahead + 1, false);
+            overAhead_[ahead] = true;
+            return;
+        }
+        ++readTurn_;
+        while (!overAhead_.empty() && overAhead_.front()) {
+            overAhead_.pop_front();
+            ++readTurn_;
+        }
+        if (!overAhead_.empty()) overAhead_.pop_front();
+    }
+    turnPassed_.notify_all();
+}
+
 // Under the lock: the file first in line is nobody's to close until taken.
 void DigestPipeline::AdviseNextFile() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!toTake_.empty()) AdviseWillNeed(jobs_[static_cast<std::size_t>(toTake_.front())].file.Get(), kAdvisedBytes);
 }
 
+DigestPipeline::Waiting DigestPipeline::Entry(Waiting::Kind kind, const AnsiString& name, const EntryDetails& details) {
+    Waiting entry;
+    entry.kind = kind;
+    entry.name = name;
+    entry.details = details;
+    return entry;
+}
+
 void DigestPipeline::EnterDirectory(const AnsiString& name, const EntryDetails& details) {
-    Waiting entry{Waiting::Kind::kEnter, name, details, {}, {}, 0, false, 0, -1};
-    Queue(std::move(entry));
+    Queue(Entry(Waiting::Kind::kEnter, name, details));
 }
 
 void DigestPipeline::Other(const AnsiString& name, const EntryDetails& details) {
-    Waiting entry{Waiting::Kind::kFile, name, details, {}, {}, 0, false, 0, -1};
+    Waiting entry = Entry(Waiting::Kind::kFile, name, details);
     if (details.target) entry.target = *details.target;
     Queue(std::move(entry));
 }
 
-void DigestPipeline::LeaveDirectory(const AnsiString& name) {
-    Queue(Waiting{Waiting::Kind::kLeave, name, {}, {}, {}, 0, false, 0, -1});
-}
+void DigestPipeline::LeaveDirectory(const AnsiString& name) { Queue(Entry(Waiting::Kind::kLeave, name, {})); }
 
 void DigestPipeline::ProblemFound(const Problem& problem) {
-    Queue(Waiting{Waiting::Kind::kProblem, {}, {}, {}, problem, 0, false, 0, -1});
+    Waiting entry = Entry(Waiting::Kind::kProblem, {}, {});
+    entry.problem = problem;
+    Queue(std::move(entry));
 }
 
 void DigestPipeline::File(const AnsiString& name, const EntryDetails& details, OwnedFile file, int openError,
                           Problem where, std::uint64_t counted) {
-    Waiting entry{Waiting::Kind::kFile, name, details, {}, std::move(where), openError, true, 0, -1};
+    Waiting entry = Entry(Waiting::Kind::kFile, name, details);
+    entry.problem = std::move(where);
+    entry.openError = openError;
+    entry.content = true;
     entry.counted = counted;
     if (file.IsOpen() && !stopped_) {
         if (workers_.empty()) StartWorkers(file.Get());
@@ -219,7 +274,7 @@ void DigestPipeline::Tell(Waiting& entry) {
         output_.form.EnterDirectory(entry.name, entry.details);
         break;
     case Waiting::Kind::kFile:
-        if (!entry.target.empty() || entry.details.target) entry.details.target = &entry.target;
+        if (entry.details.target) entry.details.target = &entry.target;
         TellFile(entry, none_, nullptr);
         break;
     case Waiting::Kind::kLeave:
@@ -262,13 +317,17 @@ void DigestPipeline::TellFile(Waiting& entry, FileDigests& digests, const HashRe
     if (read && result->outcome == HashOutcome::Stopped) stopped_ = true;
 }
 
+void DigestPipeline::TellAll() {
+    while (!waiting_.empty()) TellFront(true);
+}
+
 bool DigestPipeline::CloseFilesInFlight() {
     const bool any = freeJobs_.size() < jobs_.size();
-    while (!waiting_.empty()) TellFront(true);
+    TellAll();
     return any;
 }
 
 void DigestPipeline::Finish(bool stopping) {
     if (stopping) stop_ = true;
-    while (!waiting_.empty()) TellFront(true);
+    TellAll();
 }

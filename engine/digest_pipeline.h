@@ -4,6 +4,13 @@
 // the order it was told, until every file before it has its digests. Memory
 // stays bounded: a fixed number of files in flight, a fixed number of
 // entries waiting, one read buffer a worker.
+// On a spinning disk the files are read one at a time in the listing's order
+// and hashed side by side: a worker waits for its file's turn to read, reads
+// it into its buffer's chunks and passes the turn on before it hashes what
+// it read, so the disk reads on while the processors hash. A file that one
+// read takes whole is one request to the disk however it is timed: it waits
+// for no turn (a turn a file would cost small files more than the reading),
+// and its turn passes when every file before it has had its own.
 //
 // Thread ownership: a DigestPipeline belongs to the walk's thread, which
 // alone queues entries, takes finished ones off the front and tells the form
@@ -11,9 +18,11 @@
 // file not yet taken (listing order) and owns that job (its open file, its
 // digests and result) from taking it until it marks it done; the jobs'
 // states and the queue of files to take are under mutex_, as is the hint a
-// worker gives the system about the file first in line. Each worker's
-// buffer and digests are its own. The stop flag and the byte counter are
-// atomics shared with whoever stops the run and whoever shows its progress.
+// worker gives the system about the file first in line, and the turn to
+// read (readTurn_ and nextTicket_; the ticket a worker takes with its job
+// is its own). Each worker's buffer and digests are its own. The stop flag
+// and the byte counter are atomics shared with whoever stops the run and
+// whoever shows its progress.
 #include "listing_form.h"
 #include "problem.h"
 #include "platform/hash/digest.h"
@@ -34,10 +43,10 @@
 #include <thread>
 #include <vector>
 
-// How many threads read files' content when the run does not say: one at a
-// time on a spinning disk (side by side its head would seek between the
-// files), else one a processor.
-int DefaultHashingWorkers(bool rotational);
+// How many threads read and hash files' content when the run does not say:
+// one a processor. On a spinning disk they take turns to read (side by side
+// the disk's head would seek between the files).
+int DefaultHashingWorkers();
 
 class DigestPipeline {
 public:
@@ -55,7 +64,8 @@ public:
     };
 
     // options say which digests (sha256, xxh128), the number of workers
-    // (hashingWorkers; 0: DefaultHashingWorkers for the first file's device)
+    // (hashingWorkers, reading side by side; 0: DefaultHashingWorkers, taking
+    // turns to read where the first file's device is a spinning disk)
     // and the byte counter (contentBytesRead). stop ends every reading at its
     // next read.
     DigestPipeline(const WalkOptions& options, std::atomic<bool>& stop, Output output);
@@ -98,7 +108,7 @@ private:
         bool done = false;
     };
     struct Waiting {
-        enum class Kind : unsigned char { kEnter, kFile, kLeave, kProblem } kind;
+        enum class Kind : unsigned char { kEnter, kFile, kLeave, kProblem } kind = Kind::kFile;
         AnsiString name;
         EntryDetails details;
         std::string target;  // what details.target pointed to
@@ -110,8 +120,14 @@ private:
     };
     struct Worker;
 
+    static Waiting Entry(Waiting::Kind kind, const AnsiString& name, const EntryDetails& details);
     void StartWorkers(NativeFile first);
     void Work(Worker& worker);
+    // Taking turns to read: the worker waits for its job's turn; the turn
+    // passes on once the reading of its job and of every job before it is
+    // over.
+    void WaitForReadTurn(std::uint64_t ticket);
+    void ReadingOver(std::uint64_t ticket);
     // Asks the system to start reading the file first in line to be taken.
     void AdviseNextFile();
     void Queue(Waiting&& entry);
@@ -119,16 +135,17 @@ private:
     // file); false when it was not ready.
     bool TellFront(bool wait);
     void TellReady();
+    void TellAll();
     void Tell(Waiting& entry);
     void TellFile(Waiting& entry, FileDigests& digests, const HashResult* result);
 
     const WalkOptions& options_;
     std::atomic<bool>& stop_;
+
+    // The walk's thread's alone.
     Output output_;
     bool stopped_ = false;
     FileDigests none_;  // the digests of a file that has none
-
-    // The walk's thread's alone.
     std::deque<Waiting> waiting_;
     std::vector<int> freeJobs_;
     std::vector<std::unique_ptr<Worker>> workers_;
@@ -141,4 +158,11 @@ private:
     std::vector<Job> jobs_;
     std::deque<int> toTake_;
     bool closing_ = false;
+    bool takingTurns_ = false;  // set before the workers start
+    std::uint64_t nextTicket_ = 0;
+    std::uint64_t readTurn_ = 0;
+    // Whether the reading of the jobs after readTurn_ is over (front: the
+    // one after it): no more than the jobs in flight.
+    std::deque<bool> overAhead_;
+    std::condition_variable turnPassed_;
 };

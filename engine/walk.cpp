@@ -184,21 +184,21 @@ void DirectoryWalk::TellFile(TSearchRec& rec, const EntryDetails& details) {
     // The files in flight hold descriptors: with the process out of them,
     // those files are finished first and the open tried again.
     if (IsOutOfHandles(error) && contents_->CloseFilesInFlight()) error = OpenCurrentFile(rec, file);
-    Problem where;
-    where.path = AnsiString(displayPath_.str() + rec.Name.str());
-    SysString realPath = realPath_;
-    if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) where.realPath = std::move(realPath);
-    contents_->File(rec.Name, details, std::move(file), error, std::move(where), rec.Size);
+    contents_->File(rec.Name, details, std::move(file), error, ProblemAt(rec), rec.Size);
 }
 
-void DirectoryWalk::ReportEntry(const TSearchRec& rec, int error, ProblemKind kind) {
+Problem DirectoryWalk::ProblemAt(const TSearchRec& rec) const {
     Problem problem;
-    problem.kind = kind;
-    std::string path = displayPath_.str() + rec.Name.str();
-    problem.path = AnsiString(std::move(path));
+    problem.path = AnsiString(displayPath_.str() + rec.Name.str());
     SysString realPath = realPath_;
     if (AppendRealName(rec, realPath) && realNamesMissing_ == 0) problem.realPath = std::move(realPath);
-    if (error != 0) problem.error = SystemCodeError(error);
+    return problem;
+}
+
+void DirectoryWalk::ReportEntry(const TSearchRec& rec, int error) {
+    Problem problem = ProblemAt(rec);
+    problem.kind = ProblemKind::kUnreadableDetails;
+    problem.error = SystemCodeError(error);
     Report(problem);
 }
 

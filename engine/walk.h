@@ -49,9 +49,10 @@ private:
     // read (the file is opened here, by the walk, relative to its directory).
     void TellFile(TSearchRec& rec, const EntryDetails& details);
     // Something of the entry rec holds could not be read: its details, a
-    // link's target, its content (kind); error is the system's code, 0 for
-    // none.
-    void ReportEntry(const TSearchRec& rec, int error, ProblemKind kind = ProblemKind::kUnreadableDetails);
+    // link's target; error is the system's code.
+    void ReportEntry(const TSearchRec& rec, int error);
+    // A problem about the entry rec holds, its path and real path filled in.
+    Problem ProblemAt(const TSearchRec& rec) const;
     // In the walk's order: at once, or after the files before it were read.
     void Report(const Problem& problem);
     void ReportNow(const Problem& problem);

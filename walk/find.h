@@ -80,7 +80,7 @@ struct WalkStatistics {
     std::size_t directoriesListed = 0;     // below the root
     std::size_t filesListed = 0;
     std::uint64_t bytesListed = 0;         // the files' sizes, when sizes are read
-    int contentReaders = 0;                // threads that read files' content for their digests
+    int contentReaders = 0;                // files read side by side for their digests
 };
 
 // For tests that must change the tree at an exact point of a walk.
@@ -101,6 +101,9 @@ struct WalkHooks {
     // Not the walk's: in place of asking the system whether the first file
     // read for its digests lies on a spinning disk.
     std::function<bool(NativeFile file)> rotationalDevice;
+    // Not the walk's: where files are read in turns, called by a reading
+    // thread right before it waits for its file's turn to read.
+    std::function<void()> beforeReadTurn;
 };
 
 // How a walk goes, beyond the description's own walk (every default is

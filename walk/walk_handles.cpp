@@ -64,9 +64,12 @@ int Walk::OpenFile(DirectoryRecord& record, OwnedFile& file) {
     return error;
 }
 
-bool NeedsHandle(const DirectoryRecord& record, bool currentOpened) {
+bool NeedsHandle(const DirectoryRecord& record, bool currentOpened, bool opensFiles) {
     if (!record.atEnd || record.HasChildren()) return true;
-    if (kOpensByPath || record.lastSubdirectory == kNone) return false;
+    if (kOpensByPath) return false;
+    // Files read for their content are opened relative to it as they come.
+    if (opensFiles) return true;
+    if (record.lastSubdirectory == kNone) return false;
     if (record.current == kNone) return record.next <= record.lastSubdirectory;
     return currentOpened ? record.current < record.lastSubdirectory : record.current <= record.lastSubdirectory;
 }

@@ -95,8 +95,9 @@ private:
 };
 
 // Whether the record still needs its handle: to read on, for requests that
-// open relative to it, or to open a subdirectory still to come.
+// open relative to it, or to open a subdirectory still to come, or, with
+// opensFiles (files read for their content), its files.
 // currentOpened: the subdirectory the current entry names, if any, is open.
-bool NeedsHandle(const DirectoryRecord& record, bool currentOpened);
+bool NeedsHandle(const DirectoryRecord& record, bool currentOpened, bool opensFiles);
 
 }  // namespace enumeration

@@ -100,9 +100,8 @@ int Walk::OpenSubdirectory(DirectoryRecord& outer, std::unique_ptr<DirectoryReco
         order_.Complete(*record);
     }
     if (record->identified) Identify(*record, record->identity);
-    // The parent is done with its handle once its last subdirectory is open,
-    // unless its files are still to be opened relative to it.
-    if (!options_.ReadsContents() && !NeedsHandle(outer, true)) ReleaseHandle(outer);
+    // The parent is done with its handle once its last subdirectory is open.
+    if (!NeedsHandle(outer, true, options_.ReadsContents())) ReleaseHandle(outer);
     out = std::move(record);
     return 0;
 }
@@ -114,7 +113,7 @@ const BatchEntry* Walk::NextEntry(DirectoryRecord& record, int& status) {
             const BatchEntry& entry = record.batch.entries[index];
             if (rule_.LeftOut(record.batch, entry)) continue;
             record.current = index;
-            if (!options_.ReadsContents() && !NeedsHandle(record, false)) ReleaseHandle(record);
+            if (!NeedsHandle(record, false, options_.ReadsContents())) ReleaseHandle(record);
             return &entry;
         }
         record.current = kNone;

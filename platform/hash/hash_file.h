@@ -36,10 +36,18 @@ struct HashOptions {
     // Tests only: called after each read that gave bytes, with the bytes
     // read so far, on the hashing thread.
     std::function<void(std::uint64_t bytesSoFar)> afterRead;
+    // Called once the file's size is known, before its first read, with the
+    // size: the reader may wait there for its turn to read. May be empty.
+    std::function<void(std::uint64_t size)> beforeFirstRead;
+    // Called once, on every outcome, when the file's reading is over (its
+    // last read made, or given up), before what is still in the buffer's
+    // chunks is hashed: the turn to read may pass on. May be empty.
+    std::function<void()> readingEnded;
 };
 
 // Reads `file`, newly opened (at its start), to its end
-// into `buffer` and feeds each of `digests`. On Hashed, take each
+// into `buffer` and feeds each of `digests`, in the file's order; with
+// several chunks, reading fills every free one before the oldest is hashed. On Hashed, take each
 // digest's hex with Finish(); on any other outcome each digest has been
 // reset. The file's size and last-write time are taken before the first
 // read and after the last; a difference, or a count of bytes read other than

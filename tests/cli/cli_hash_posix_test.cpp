@@ -256,16 +256,21 @@ namespace {
 
 // The run is held after its first read of a file's content (the test's FIFO):
 // what the test does then happens while that file is being read.
+// Held until stopped, the reading goes on only once the program has taken
+// the test's stop signal.
 class HeldRead {
 public:
-    explicit HeldRead(const SysPath& fifo) : fifo_(fifo) {
+    enum Until { kReleased, kUntilStopped };
+    explicit HeldRead(const SysPath& fifo, Until until = kReleased) : fifo_(fifo), until_(until) {
         valid_ = mkfifo(fifo.c_str(), 0600) == 0;
     }
     bool Valid() const { return valid_; }
     HeldLister Start(const std::vector<std::string>& args, const std::string& errPath) {
         setenv("TEMBREL_TEST_HOLD_AFTER_FIRST_READ", fifo_.c_str(), 1);
+        if (until_ == kUntilStopped) setenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED", "1", 1);
         const HeldLister lister = StartHeld(args, errPath, nullptr);
         unsetenv("TEMBREL_TEST_HOLD_AFTER_FIRST_READ");
+        unsetenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED");
         return lister;
     }
     // Returns once the program has read the first part of a file and waits.
@@ -281,6 +286,7 @@ public:
 
 private:
     SysPath fifo_;
+    Until until_;
     bool valid_ = false;
     int hold_ = -1;
 };
@@ -312,20 +318,6 @@ TEST_F(CliHash, FileWrittenWhileItIsReadHasNoDigestAndIsNamed) {
     }
 }
 
-// Whether the signal is still waiting to be taken by the process: once it is
-// taken, its handler runs before the thread that took it goes on.
-bool SignalPending(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const unsigned long long bit = 1ull << (signal - 1);
-    bool pending = false;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
-            pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
-    }
-    return pending;
-}
-
 // A stop signal while a file is being read ends the reading at once, with
 // any number of readers: the listing is whole in its structure, says it was
 // stopped, and the exit status names the signal.
@@ -340,14 +332,13 @@ TEST_F(CliHash, StopSignalWhileReadingEndsTheListingWellFormed) {
     for (const auto& stop : signals) {
         for (const char* jobs : {"--jobs=1", "--jobs=2", "--jobs=4", "--jobs=8"}) {
             SCOPED_TRACE(std::string(jobs) + " signal " + std::to_string(stop.signal));
-            HeldRead held(scratch.Path("hold" + std::to_string(stop.signal) + jobs));
+            HeldRead held(scratch.Path("hold" + std::to_string(stop.signal) + jobs), HeldRead::kUntilStopped);
             ASSERT_TRUE(held.Valid());
             const std::string err = scratch.Path("err").native();
             HeldLister lister = held.Start({jobs, "--hash", "xxh128", "--sort", "name", Arg(tree.Root()), "-"}, err);
             ASSERT_GE(lister.pid, 0);
             ASSERT_TRUE(held.WaitUntilHeld());
             ASSERT_EQ(kill(lister.pid, stop.signal), 0);
-            while (SignalPending(lister.pid, stop.signal)) sched_yield();
             held.Release();
             const std::string out = ReadAll(lister.output);
             close(lister.output);

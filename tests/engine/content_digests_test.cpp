@@ -6,7 +6,9 @@
 #include "listing_test_support.h"
 #include "engine/digest_pipeline.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -158,7 +160,8 @@ TEST_F(ContentDigestsRun, FilesInFlightAreBounded) {
 }
 
 // On a spinning disk files are read one at a time, in the listing's order,
-// unless the run says how many; elsewhere one reader a processor.
+// and hashed side by side, unless the run says how many read side by side;
+// elsewhere one reader a processor.
 TEST_F(ContentDigestsRun, OneReaderOnASpinningDiskUnlessTold) {
     TempTree tree;
     AddFilesOfManySizes(tree, 6);
@@ -169,7 +172,7 @@ TEST_F(ContentDigestsRun, OneReaderOnASpinningDiskUnlessTold) {
         int expectedReaders;
     } cases[] = {
         {true, 0, 1},
-        {false, 0, DefaultHashingWorkers(false)},
+        {false, 0, DefaultHashingWorkers()},
         {true, 3, 3},
     };
     for (const auto& c : cases) {
@@ -183,6 +186,57 @@ TEST_F(ContentDigestsRun, OneReaderOnASpinningDiskUnlessTold) {
         EXPECT_EQ(statistics.contentReaders, c.expectedReaders);
         EXPECT_EQ(asked, c.workers == 0 ? 1 : 0);
     }
+}
+
+// Taking turns, no reading of a file of several reads starts before the one
+// before it in the listing has ended, while a file that one read takes whole
+// waits for no turn: with the first large file's first read held until
+// every reading thread waits for a turn (or, were there no turns, reads on),
+// a small file after it has been read, and no read of another large file
+// comes between a large file's reads.
+TEST_F(ContentDigestsRun, TurnsToReadKeepTheReadsOfEachLargeFileTogether) {
+    const int workers = DefaultHashingWorkers();
+    if (workers < 2) GTEST_SKIP() << "one processor: no reading thread takes turns with another";
+    TempTree tree;
+    constexpr std::size_t kLarge = (std::size_t{3} << 20) + 7;
+    constexpr std::size_t kSmall = 5;
+    const int large = 3 * workers;
+    for (int i = 0; i < large; ++i) {
+        tree.Add("f" + std::to_string(100 + 2 * i), std::string(kLarge, static_cast<char>('a' + i % 26)));
+        tree.Add("f" + std::to_string(101 + 2 * i), "small");
+    }
+    const std::string expected = ListHashing(tree, nullptr, true, 1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int waitingForTurn = 0;
+    std::vector<std::uint64_t> reads;
+    int largeReadsSeen = 0;
+    long smallReadsWhenReleased = -1;
+    hooks.rotationalDevice = [](NativeFile) { return true; };
+    hooks.beforeReadTurn = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++waitingForTurn;
+        changed.notify_all();
+    };
+    const std::string listing = ListHashing(tree, [&](std::uint64_t bytesSoFar) {
+        std::unique_lock<std::mutex> lock(mutex);
+        reads.push_back(bytesSoFar);
+        changed.notify_all();
+        if (bytesSoFar == kSmall || ++largeReadsSeen > 1) return;
+        changed.wait(lock, [&] { return waitingForTurn >= workers || largeReadsSeen > 1; });
+        smallReadsWhenReleased = std::count(reads.begin(), reads.end(), kSmall);
+    });
+    EXPECT_EQ(listing, expected);
+    EXPECT_EQ(statistics.contentReaders, 1);
+    // Every other thread had read a small file before it waited for a turn.
+    EXPECT_GE(smallReadsWhenReleased, 1);
+    std::vector<std::uint64_t> largeReads;
+    std::copy_if(reads.begin(), reads.end(), std::back_inserter(largeReads), [](std::uint64_t r) { return r != kSmall; });
+    std::vector<std::uint64_t> inTurns;
+    for (int i = 0; i < large; ++i)
+        inTurns.insert(inTurns.end(), {std::uint64_t{1} << 20, std::uint64_t{2} << 20, std::uint64_t{3} << 20, kLarge});
+    EXPECT_EQ(largeReads, inTurns);
+    EXPECT_EQ(reads.size(), largeReads.size() + static_cast<std::size_t>(large));
 }
 
 // Stops at many points of the reading (after the Nth read of any file, from a

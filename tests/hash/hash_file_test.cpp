@@ -167,6 +167,67 @@ TEST(HashFile, StopEndsHashingBeforeTheNextRead) {
     EXPECT_EQ(digests.sha256->Finish(), LargeFileSha256);
 }
 
+// Counts the bytes fed to the digest it passes them on to.
+class CountingDigest : public Digest {
+public:
+    explicit CountingDigest(Digest& inner) : inner_(inner) {}
+    void Update(const unsigned char* bytes, std::size_t size) override {
+        fed += size;
+        inner_.Update(bytes, size);
+    }
+    std::string Finish() override { return inner_.Finish(); }
+    void Reset() override { inner_.Reset(); }
+    std::uint64_t fed = 0;
+
+private:
+    Digest& inner_;
+};
+
+// With several chunks the reading runs ahead of the hashing: the end of the
+// reading is told once, on every outcome, while as many reads as there are
+// chunks still wait to be hashed; the digests are the same.
+TEST(HashFile, ChunksLetTheReadingEndBeforeTheHashing) {
+    TempTree tree;
+    tree.Add("large", LargeFileContent());
+    const struct {
+        std::size_t chunks;
+        std::uint64_t fedWhenReadingEnded;  // of the four reads, 1 MiB, 1 MiB, 1 MiB, 1 byte
+    } cases[] = {{1, 3 * kMiB}, {2, 2 * kMiB}, {4, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chunks) + " chunks");
+        Digests digests;
+        CountingDigest counted(*digests.sha256);
+        HashBuffer buffer(kMiB, c.chunks);
+        int ended = 0;
+        std::uint64_t fedWhenEnded = 0;
+        std::atomic<bool> stop{false};
+        HashOptions options;
+        options.stop = &stop;
+        options.readingEnded = [&] {
+            ++ended;
+            fedWhenEnded = counted.fed;
+        };
+        const auto hash = [&](const std::vector<Digest*>& fed) {
+            const OwnedFile file = Open(tree.Path("large"));
+            return HashOpenFile(file.Get(), buffer, fed, options).outcome;
+        };
+        EXPECT_EQ(hash({&counted, digests.xxh128.get()}), HashOutcome::Hashed);
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(fedWhenEnded, c.fedWhenReadingEnded);
+        EXPECT_EQ(counted.Finish(), LargeFileSha256);
+        EXPECT_EQ(digests.xxh128->Finish(), LargeFileXxh128);
+        // Stopped after the first read, and changed after it.
+        options.afterRead = [&](std::uint64_t) { stop = true; };
+        EXPECT_EQ(hash({&counted}), HashOutcome::Stopped);
+        EXPECT_EQ(ended, 2);
+        stop = false;
+        options.afterRead = [&](std::uint64_t) { Append(tree.Path("large"), "more"); };
+        EXPECT_EQ(hash({&counted}), HashOutcome::Changed);
+        EXPECT_EQ(ended, 3);
+        std::filesystem::resize_file(tree.Path("large"), 3 * kMiB + 1);
+    }
+}
+
 TEST(HashFile, FailedReadGivesTheSystemsError) {
     TempTree tree;
     tree.Add("dir/");
