@@ -7,11 +7,14 @@
 #include "status_line.h"
 #include "engine/compare_report.h"
 #include "engine/listing_compare.h"
+#include "engine/listing_formats.h"
 #include "platform/fs/plain_file.h"
+#include "platform/fs/sys_path.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -31,20 +34,59 @@ PlainFile OpenListing(const std::string& argument) {
 int RunCompareCommand(const CliOptions& options) {
     // The report is UTF-8, as the listings are: so are the messages.
     SetErrorTextEncoding(NameEncoding::kUtf8);
-    const PlainFile old = OpenListing(options.compareOld);
-    if (!old) return kExitUsage;
-    const PlainFile now = OpenListing(options.directory);
-    if (!now) return kExitUsage;
-
+    const auto cannotRead = [](const std::string& named, const CompareReadError& error) {
+        Complain("cannot read the listing " + Quoted(named) + ": " + PrintableText(error.what()));
+        return kExitUsage;
+    };
     CompareOptions compare;
     compare.guessMoves = options.guessMoves;
     CompareResult result;
     try {
-        result = CompareListings(old.get(), now.get(), compare);
-    } catch (const CompareReadError& error) {
-        const std::string& named = error.InOld() ? options.compareOld : options.directory;
-        Complain("cannot read the listing " + Quoted(named) + ": " + PrintableText(error.what()));
-        return kExitUsage;
+        std::unique_ptr<OldListing> old;
+        {
+            const PlainFile file = OpenListing(options.compareOld);
+            if (!file) return kExitUsage;
+            try {
+                old = std::make_unique<OldListing>(file.get());
+            } catch (const CompareReadError& error) {
+                return cannotRead(options.compareOld, error);
+            }
+        }
+        const SysPath newPath = PathFromArgument(options.directory);
+        PlainFile now;
+        if (DirectoryExists(newPath)) {
+            // NEW is the tree as it is now: listed in the JSON form, with
+            // every detail OLD holds, into a file that has no name (so the
+            // walk cannot meet it) and goes when it is closed.
+            now.reset(std::tmpfile());
+            if (!now) {
+                Complain("cannot make a file for the listing of " + Quoted(options.directory) + ": " +
+                         PrintableText(ReasonText(errno)));
+                return kExitUsage;
+            }
+            CliOptions list = options;
+            list.action = CliAction::kList;
+            list.format = FindListingFormat("json");
+            const HeldDetails held = old->Held();
+            list.walk.sizes = list.walk.sizes || held.sizes;
+            list.walk.times = list.walk.times || held.times;
+            list.walk.sha256 = list.walk.sha256 || held.sha256;
+            list.walk.xxh128 = list.walk.xxh128 || held.xxh128;
+            const int listed = RunListCommand(list, now.get());
+            // Incomplete is for the comparison to say; a failure is trouble,
+            // and a stop ends the run as a stop.
+            if (listed == kExitFailed) return kExitUsage;
+            if (listed != kExitDone && listed != kExitIncomplete) return listed;
+            std::rewind(now.get());
+        } else {
+            now = OpenListing(options.directory);
+            if (!now) return kExitUsage;
+        }
+        try {
+            result = CompareWithOld(*old, now.get(), compare);
+        } catch (const CompareReadError& error) {
+            return cannotRead(options.directory, error);
+        }
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));
         return kExitUsage;

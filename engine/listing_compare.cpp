@@ -385,15 +385,21 @@ unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) {
     return details;
 }
 
-CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
-    std::unique_ptr<ListingIndex> old;
+OldListing::OldListing(std::FILE* listing) {
     try {
-        JsonListingReader reader(oldListing);
-        old = std::make_unique<ListingIndex>(reader);
+        JsonListingReader reader(listing);
+        index_ = std::make_unique<ListingIndex>(reader);
     } catch (const ListingReadError& error) {
         throw CompareReadError(true, error);
     }
-    Comparison comparison(*old, options);
+}
+
+OldListing::~OldListing() = default;
+
+HeldDetails OldListing::Held() const { return index_->Held(); }
+
+CompareResult CompareWithOld(const OldListing& old, std::FILE* newListing, const CompareOptions& options) {
+    Comparison comparison(old.Index(), options);
     ReadReport newReport;
     try {
         JsonListingReader reader(newListing);
@@ -403,7 +409,12 @@ CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, cons
         throw CompareReadError(false, error);
     }
     CompareResult result = comparison.Finish();
-    result.old = StateOf(old->Report());
+    result.old = StateOf(old.Index().Report());
     result.now = StateOf(newReport);
     return result;
+}
+
+CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
+    const OldListing old(oldListing);
+    return CompareWithOld(old, newListing, options);
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,8 +96,37 @@ private:
     std::size_t line_;
 };
 
-// Reads both listings to their ends and compares them. Throws
-// CompareReadError where either is not a listing.
+// Which details a listing holds anywhere: what a listing made now to be
+// compared with it should hold too.
+struct HeldDetails {
+    bool sizes = false;
+    bool times = false;
+    bool sha256 = false;
+    bool xxh128 = false;
+};
+
+class ListingIndex;
+
+// OLD, read whole into its index.
+class OldListing {
+public:
+    // Throws CompareReadError where it is not a listing.
+    explicit OldListing(std::FILE* listing);
+    ~OldListing();
+    OldListing(const OldListing&) = delete;
+    OldListing& operator=(const OldListing&) = delete;
+    HeldDetails Held() const;
+    const ListingIndex& Index() const { return *index_; }
+
+private:
+    std::unique_ptr<ListingIndex> index_;
+};
+
+// Reads NEW to its end and compares it with OLD. Throws CompareReadError
+// where NEW is not a listing.
+CompareResult CompareWithOld(const OldListing& old, std::FILE* newListing, const CompareOptions& options);
+
+// Both at once.
 CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options);
 
 // What differs between two entries at the same path, as far as both

@@ -57,6 +57,10 @@ std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
     node.xxh128Length = Length(entry.xxh128);
     text_ += entry.xxh128;
     node.kind = static_cast<std::uint8_t>(entry.kind);
+    held_.sizes = held_.sizes || entry.hasSize;
+    held_.times = held_.times || entry.hasModified;
+    held_.sha256 = held_.sha256 || !entry.sha256.empty();
+    held_.xxh128 = held_.xxh128 || !entry.xxh128.empty();
     if (entry.hasSize) node.flags |= kHasSize, node.size = entry.size;
     if (entry.hasModified) node.flags |= kHasModified, node.modified = entry.modified;
     if (entry.entered) node.flags |= kEntered;

@@ -36,6 +36,8 @@ public:
     // The entry named so in the directory; kNone where there is none.
     std::uint32_t Find(std::uint32_t directory, std::string_view name) const;
     const ReadReport& Report() const { return report_; }
+    // Which details any entry holds.
+    const HeldDetails& Held() const { return held_; }
 
 private:
     enum Flag : std::uint8_t { kHasSize = 1, kHasModified = 2, kHasTarget = 4, kEntered = 8 };
@@ -63,4 +65,5 @@ private:
     std::string text_;
     std::vector<std::uint32_t> children_;
     ReadReport report_;
+    HeldDetails held_;
 };

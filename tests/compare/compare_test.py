@@ -97,12 +97,17 @@ class Case:
         self.old = os.path.join(self.work, "old.json")
         self.new = os.path.join(self.work, "new.json")
 
-    def compare(self, expect_lines=(), absent=(), guess=False, expect_exit=None):
-        """Runs --compare in both forms and checks them; returns the text."""
-        extra = ["--guess-moves"] if guess else []
-        text_run = subprocess.run([PROGRAM, "--compare", self.old] + extra + [self.new, "-"], capture_output=True)
+    def compare(self, expect_lines=(), absent=(), guess=False, expect_exit=None, new_operand=None, options=(),
+                stderr_has=None):
+        """Runs --compare in both forms and checks them; returns the text.
+        new_operand: what NEW is on the command line (a tree, walked by the
+        comparison itself) where it is not the listing self.new, which the
+        oracle reads either way."""
+        extra = (["--guess-moves"] if guess else []) + list(options)
+        new_operand = new_operand or self.new
+        text_run = subprocess.run([PROGRAM, "--compare", self.old] + extra + [new_operand, "-"], capture_output=True)
         report_file = os.path.join(self.work, "report.json")
-        json_run = subprocess.run([PROGRAM, "--compare", self.old, "--format", "json"] + extra + [self.new, report_file],
+        json_run = subprocess.run([PROGRAM, "--compare", self.old, "--format", "json"] + extra + [new_operand, report_file],
                                   capture_output=True)
         old, old_state = oracle.load(self.old)
         new, new_state = oracle.load(self.new)
@@ -111,7 +116,10 @@ class Case:
         got = text_run.stdout
         check(got == expected, "the report differs from the oracle's:\n--- got\n%s\n--- expected\n%s"
               % (got.decode("utf-8", "replace"), expected.decode("utf-8", "replace")))
-        check(text_run.stderr == b"", "stderr: %r" % text_run.stderr)
+        if stderr_has is None:
+            check(text_run.stderr == b"", "stderr: %r" % text_run.stderr)
+        else:
+            check(stderr_has in text_run.stderr, "stderr: %r" % text_run.stderr)
         if old_state == new_state == "complete":
             status = 1 if changes else 0
         else:
@@ -399,6 +407,45 @@ def case_unreadable_new():
     check(missing.returncode == 2 and b"No such file" in missing.stderr, "missing OLD: %r" % (missing,))
     usage = subprocess.run([PROGRAM, "--compare", c.old, "--format", "xml", c.new], capture_output=True)
     check(usage.returncode == 2 and b"--compare writes text or json" in usage.stderr, "xml: %r" % (usage,))
+
+
+def case_directory_as_new():
+    # NEW a tree: walked as a listing run would, the report the same as
+    # with its listing.
+    c = Case()
+    make(c.tree, {"a.txt": b"a", "d/b.txt": b"bb", "d/c.txt": b"ccc", "~skip": b"default masks"})
+    list_tree(c.tree, c.old)
+    rename(c.tree, "d", "e")
+    write(c.tree, "a.txt", b"changed")
+    write(c.tree, "f.txt", b"new")
+    settle(c.tree)
+    list_tree(c.tree, c.new)
+    c.compare(["> d -> e", "~ a.txt: size 1 -> 7, sha256 ca978112ca1b\u2026 -> d67e2e944994\u2026", "+ f.txt"],
+              expect_exit=1, new_operand=c.tree)
+
+
+def case_directory_as_new_takes_details():
+    # Only the details OLD holds, and all of them: an XXH128 that shows a
+    # change of content alone, and no size it did not hold.
+    c = Case()
+    only_xxh = ["--format", "json", "--hash", "xxh128"]
+    make(c.tree, {"a.txt": b"abcd", "b.txt": b"same"})
+    list_tree(c.tree, c.old, only_xxh)
+    write(c.tree, "a.txt", b"wxyz")
+    list_tree(c.tree, c.new, only_xxh)
+    text = c.compare(expect_exit=1, new_operand=c.tree)
+    check(text.startswith("~ a.txt: xxh128 "), text)
+
+
+def case_directory_as_new_incomplete():
+    c = Case()
+    make(c.tree, {"a.txt": b"a", "sub/b.txt": b"b"})
+    list_tree(c.tree, c.old, FULL + ["--follow-links"])
+    os.symlink("..", os.path.join(c.tree, "sub", "up"))
+    settle(c.tree)
+    list_tree(c.tree, c.new, FULL + ["--follow-links"], allowed=(3,))
+    c.compare(["# the new listing is incomplete: some entries could not be read", "+ sub/up"], expect_exit=3,
+              new_operand=c.tree, options=["--follow-links"], stderr_has=b"is a link back to")
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
