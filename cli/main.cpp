@@ -35,6 +35,11 @@ int main(int argc, char* argv[]) {
         std::puts("tembrel-list " TEMBREL_VERSION);
         return kExitDone;
     case CliAction::kCompare:
+        // As with the listing: a report nobody can read is no report.
+        if (missing.output && options.output == "-") {
+            Complain("standard output is closed: the report has nowhere to go");
+            return kExitUsage;
+        }
         return RunCompareCommand(options);
     case CliAction::kList:
         break;

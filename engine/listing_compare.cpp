@@ -261,11 +261,23 @@ private:
             return found == removedAt.end() ? kNoPartner : found->second;
         };
 
+        // Only directories with a paired file below them can have moved
+        // whole: marked once, up from each such file, so a tree of removed
+        // directories without moves costs one pass, however deep.
+        std::vector<bool> pairedBelow(old_.Count(), false);
+        for (std::size_t r = 0; r < removed_.size(); ++r) {
+            if (removedPartner_[r] == kNoPartner) continue;
+            for (std::uint32_t up = old_.Parent(removedNode_[r]); up != ListingIndex::kNone && !pairedBelow[up];
+                 up = old_.Parent(up))
+                pairedBelow[up] = true;
+        }
+
         // Outermost first: the removed entries come in the listing's order.
         for (std::size_t d = 0; d < removed_.size(); ++d) {
             const ComparedEntry& directory = removed_[d].old;
             if (removedTaken_[d] || directory.kind != Kind::kDirectory || !directory.entered) continue;
             const std::uint32_t node = removedNode_[d];
+            if (!pairedBelow[node]) continue;
             const std::uint32_t end = old_.SubtreeEnd(node);
             const std::string prefix = removed_[d].path + "/";
             // Where a paired file below it went says where it would have gone.
