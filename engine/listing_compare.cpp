@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -53,16 +54,6 @@ SameBy SameFile(const ComparedEntry& a, const ComparedEntry& b, bool guessMoves)
 // The rounds of pairing removed with added files, each by one key; a key
 // that is empty takes the file out of the round.
 enum class Round { kSha256, kXxh128, kSizeAndTime };
-
-std::string KeyOf(const ComparedEntry& e, Round round) {
-    switch (round) {
-    case Round::kSha256: return e.sha256;
-    case Round::kXxh128: return e.xxh128;
-    case Round::kSizeAndTime:
-        return e.hasSize && e.hasModified ? std::to_string(e.size) + " " + std::to_string(e.modified) : std::string();
-    }
-    return std::string();
-}
 
 class Comparison {
 public:
@@ -147,6 +138,7 @@ public:
         MoveDirectories();
 
         CompareResult result;
+        result.changes.reserve(changed_.size() + removed_.size() + added_.size() + directoryMoves_.size());
         for (Change& change : changed_) result.changes.push_back(std::move(change));
         for (std::size_t r = 0; r < removed_.size(); ++r) {
             if (removedTaken_[r]) continue;
@@ -204,20 +196,35 @@ private:
     // way to tell which went where, so they stay removed and added.
     void PairFiles(Round round) {
         struct Holder {
-            std::string key;
+            std::string_view key;
             bool added;
             std::size_t at;
+        };
+        // The keys of this round that are made, not read off an entry; each
+        // in place before any is looked at (the holders view them).
+        std::vector<std::string> made;
+        if (round == Round::kSizeAndTime) made.reserve(removed_.size() + added_.size());
+        const auto keyOf = [&made, round](const ComparedEntry& e) -> std::string_view {
+            switch (round) {
+            case Round::kSha256: return e.sha256;
+            case Round::kXxh128: return e.xxh128;
+            case Round::kSizeAndTime:
+                if (!e.hasSize || !e.hasModified) return std::string_view();
+                made.push_back(std::to_string(e.size) + " " + std::to_string(e.modified));
+                return made.back();
+            }
+            return std::string_view();
         };
         std::vector<Holder> holders;
         for (std::size_t r = 0; r < removed_.size(); ++r) {
             if (removedPartner_[r] != kNoPartner || removed_[r].old.kind != Kind::kFile) continue;
-            std::string key = KeyOf(removed_[r].old, round);
-            if (!key.empty()) holders.push_back({std::move(key), false, r});
+            const std::string_view key = keyOf(removed_[r].old);
+            if (!key.empty()) holders.push_back({key, false, r});
         }
         for (std::size_t a = 0; a < added_.size(); ++a) {
             if (addedPartner_[a] != kNoPartner || added_[a].now.kind != Kind::kFile) continue;
-            std::string key = KeyOf(added_[a].now, round);
-            if (!key.empty()) holders.push_back({std::move(key), true, a});
+            const std::string_view key = keyOf(added_[a].now);
+            if (!key.empty()) holders.push_back({key, true, a});
         }
         std::sort(holders.begin(), holders.end(), [](const Holder& x, const Holder& y) { return x.key < y.key; });
         for (std::size_t begin = 0; begin < holders.size();) {
@@ -245,8 +252,12 @@ private:
     void MoveDirectories() {
         removedTaken_.assign(removed_.size(), false);
         addedTaken_.assign(added_.size(), false);
-        std::unordered_map<std::string, std::size_t> addedAt;
-        std::vector<std::string> addedPaths;
+        // No file moved, no directory either.
+        if (std::all_of(removedPartner_.begin(), removedPartner_.end(), [](std::size_t p) { return p == kNoPartner; }))
+            return;
+        // Views of the added paths, which stay where they are from here on.
+        std::unordered_map<std::string_view, std::size_t> addedAt;
+        std::vector<std::string_view> addedPaths;
         for (std::size_t a = 0; a < added_.size(); ++a) {
             addedAt.emplace(added_[a].path, a);
             addedPaths.push_back(added_[a].path);
