@@ -8,6 +8,7 @@
 #include "engine/compare_report.h"
 #include "engine/listing_compare.h"
 #include "engine/listing_formats.h"
+#include "engine/manifest_verify.h"
 #include "platform/fs/plain_file.h"
 #include "platform/fs/sys_path.h"
 
@@ -16,10 +17,16 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
 std::string Quoted(const std::string& argument) { return "\"" + PrintableText(argument) + "\""; }
+
+// OLD a checksum manifest, NEW a directory: result filled and -1, or the
+// exit status to end with.
+int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result);
+int WriteReport(const CliOptions& options, const CompareResult& result);
 
 // Opens a listing named on the command line; complains and gives null where
 // it cannot be.
@@ -27,6 +34,33 @@ PlainFile OpenListing(const std::string& argument) {
     PlainFile file = OpenForReading(PathFromArgument(argument));
     if (!file) Complain("cannot read " + Quoted(argument) + ": " + PrintableText(ReasonText(errno)));
     return file;
+}
+
+// Lists directory as a run with these options would, in the JSON form with
+// the details asked for, into a file of no name (Windows: a new temporary
+// file) the walk cannot meet; gives the exit status to end with where that
+// fails or stops, else -1 and the file rewound. Incomplete is for the
+// comparison to say.
+int ListNow(const CliOptions& options, const HeldDetails& held, PlainFile& now) {
+    now = OpenTemporaryFile();
+    if (!now) {
+        Complain("cannot make a file for the listing of " + Quoted(options.directory) + ": " +
+                 PrintableText(ReasonText(errno)));
+        return kExitUsage;
+    }
+    CliOptions list = options;
+    list.action = CliAction::kList;
+    list.format = FindListingFormat("json");
+    list.walk.sizes = held.sizes;
+    list.walk.times = held.times;
+    list.walk.sha256 = held.sha256;
+    list.walk.xxh128 = held.xxh128;
+    const int listed = RunListCommand(list, now.get());
+    // A failure is trouble, and a stop ends the run as a stop.
+    if (listed == kExitFailed) return kExitUsage;
+    if (listed != kExitDone && listed != kExitIncomplete) return listed;
+    std::rewind(now.get());
+    return -1;
 }
 
 }  // namespace
@@ -46,6 +80,11 @@ int RunCompareCommand(const CliOptions& options) {
         {
             const PlainFile file = OpenListing(options.compareOld);
             if (!file) return kExitUsage;
+            if (LooksLikeManifest(file.get())) {
+                const int verified = Verify(options, file.get(), result);
+                if (verified >= 0) return verified;
+                return WriteReport(options, result);
+            }
             try {
                 old = std::make_unique<OldListing>(file.get());
             } catch (const CompareReadError& error) {
@@ -56,28 +95,15 @@ int RunCompareCommand(const CliOptions& options) {
         PlainFile now;
         if (DirectoryExists(newPath)) {
             // NEW is the tree as it is now: listed in the JSON form, with
-            // every detail OLD holds, into a file that has no name (so the
-            // walk cannot meet it) and goes when it is closed.
-            now.reset(std::tmpfile());
-            if (!now) {
-                Complain("cannot make a file for the listing of " + Quoted(options.directory) + ": " +
-                         PrintableText(ReasonText(errno)));
-                return kExitUsage;
-            }
-            CliOptions list = options;
-            list.action = CliAction::kList;
-            list.format = FindListingFormat("json");
-            const HeldDetails held = old->Held();
-            list.walk.sizes = list.walk.sizes || held.sizes;
-            list.walk.times = list.walk.times || held.times;
-            list.walk.sha256 = list.walk.sha256 || held.sha256;
-            list.walk.xxh128 = list.walk.xxh128 || held.xxh128;
-            const int listed = RunListCommand(list, now.get());
-            // Incomplete is for the comparison to say; a failure is trouble,
-            // and a stop ends the run as a stop.
-            if (listed == kExitFailed) return kExitUsage;
-            if (listed != kExitDone && listed != kExitIncomplete) return listed;
-            std::rewind(now.get());
+            // every detail OLD holds, into a temporary file that goes when
+            // it is closed.
+            HeldDetails held = old->Held();
+            held.sizes = held.sizes || options.walk.sizes;
+            held.times = held.times || options.walk.times;
+            held.sha256 = held.sha256 || options.walk.sha256;
+            held.xxh128 = held.xxh128 || options.walk.xxh128;
+            const int listed = ListNow(options, held, now);
+            if (listed >= 0) return listed;
         } else {
             now = OpenListing(options.directory);
             if (!now) return kExitUsage;
@@ -91,7 +117,47 @@ int RunCompareCommand(const CliOptions& options) {
         Complain(PrintableText(error.what()));
         return kExitUsage;
     }
+    return WriteReport(options, result);
+}
 
+namespace {
+
+int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result) {
+    const SysPath directory = PathFromArgument(options.directory);
+    const int notThere = DirectoryError(directory);
+    if (notThere != 0) {
+        Complain("cannot verify the manifest " + Quoted(options.compareOld) + " against " + Quoted(options.directory) +
+                 ": " + PrintableText(ReasonText(notThere)));
+        return kExitUsage;
+    }
+    VerifyOptions verify;
+    verify.followLinks = options.walk.followLinks;
+    VerifyOutcome outcome;
+    try {
+        outcome = VerifyManifest(manifest, directory, verify);
+    } catch (const ListingReadError& error) {
+        Complain("cannot read the manifest " + Quoted(options.compareOld) + ": " + PrintableText(error.what()));
+        return kExitUsage;
+    }
+    if (options.extra) {
+        // What the manifest does not name can only be found by listing the
+        // tree; its files are not read.
+        PlainFile now;
+        const int listed = ListNow(options, HeldDetails(), now);
+        if (listed >= 0) return listed;
+        try {
+            AddUnnamedFiles(outcome, now.get());
+        } catch (const ListingReadError& error) {
+            Complain("cannot read the listing of " + Quoted(options.directory) + ": " + PrintableText(error.what()));
+            return kExitUsage;
+        }
+    }
+    result = std::move(outcome.result);
+    return -1;
+}
+
+// Writes the report where the command line says and gives the exit status.
+int WriteReport(const CliOptions& options, const CompareResult& result) {
     // Both listings are read whole before the report is opened, so a report
     // named as one of them replaces it only once it is no longer needed.
     const CompareReportForm form = options.formatGiven && std::string(options.format->name) == "json"
@@ -112,3 +178,4 @@ int RunCompareCommand(const CliOptions& options) {
     if (!result.Complete()) return kExitIncomplete;
     return result.counts.Total() == 0 ? kExitDone : kExitDifferences;
 }
+}  // namespace

@@ -89,6 +89,7 @@ enum LongOnly : int {
     kVersion,
     kCompare,
     kGuessMoves,
+    kExtra,
 };
 
 const option kLongOptions[] = {
@@ -112,6 +113,7 @@ const option kLongOptions[] = {
     {"summary", no_argument, nullptr, kSummary},
     {"compare", required_argument, nullptr, kCompare},
     {"guess-moves", no_argument, nullptr, kGuessMoves},
+    {"extra", no_argument, nullptr, kExtra},
     {nullptr, 0, nullptr, 0},
 };
 // '+': the first operand ends the options, as "--" does; ':': a missing
@@ -252,6 +254,9 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
         case kGuessMoves:
             options.guessMoves = true;
             break;
+        case kExtra:
+            options.extra = true;
+            break;
         default:  // '?' or ':': refused
             if (word.rfind("--", 0) == 0) throw UsageError(LongOptionProblem(word));
             throw UsageError(ShortOptionProblem(static_cast<char>(optopt), word));
@@ -273,6 +278,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
         return options;
     }
     if (options.guessMoves) throw UsageError("--guess-moves is for --compare");
+    if (options.extra) throw UsageError("--extra is for --compare");
 
     // No operand at all is a mistake; DIRECTORY alone lists to standard
     // output, as other listers do.

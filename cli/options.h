@@ -42,6 +42,7 @@ struct CliOptions {
     // listing) and output the report, and the form is text or json.
     std::string compareOld;
     bool guessMoves = false;  // --guess-moves: files without digests moved by size and time
+    bool extra = false;       // --extra: a manifest verified, files it does not name reported as added
 };
 
 // A command line that cannot be obeyed; the message says why, in one line.

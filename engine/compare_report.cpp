@@ -70,6 +70,7 @@ std::string TextLine(const Change& change) {
     case ChangeKind::kChanged: return "~ " + ReportText(change.path) + ": " + Details(change);
     case ChangeKind::kMoved:
         return (change.guessed ? ">? " : "> ") + ReportText(change.path) + " -> " + ReportText(change.to);
+    case ChangeKind::kUnreadable: return "! " + ReportText(change.path) + ": " + ReportText(change.reason);
     }
     return std::string();
 }
@@ -95,6 +96,7 @@ const char* ChangeName(ChangeKind kind) {
     case ChangeKind::kRemoved: return "removed";
     case ChangeKind::kChanged: return "changed";
     case ChangeKind::kMoved: return "moved";
+    case ChangeKind::kUnreadable: return "unreadable";
     }
     return "changed";
 }
@@ -122,6 +124,7 @@ std::string JsonLine(const Change& change) {
         }
         out += ']';
     }
+    if (change.kind == ChangeKind::kUnreadable) AppendJsonBytesField(out, "reason", change.reason);
     if (change.hasOld) AppendEntry(out, "old", change.old);
     if (change.hasNew) AppendEntry(out, "new", change.now);
     out += '}';
@@ -137,8 +140,10 @@ std::string Incompleteness(const ComparedListingState& state) {
 }
 
 std::string CountsText(const CompareCounts& counts) {
-    return std::to_string(counts.added) + " added, " + std::to_string(counts.removed) + " removed, " +
-           std::to_string(counts.changed) + " changed, " + std::to_string(counts.moved) + " moved";
+    std::string text = std::to_string(counts.added) + " added, " + std::to_string(counts.removed) + " removed, " +
+                       std::to_string(counts.changed) + " changed, " + std::to_string(counts.moved) + " moved";
+    if (counts.unreadable != 0) text += ", " + std::to_string(counts.unreadable) + " unreadable";
+    return text;
 }
 
 }  // namespace
@@ -187,7 +192,10 @@ bool WriteCompareReport(const CompareResult& result, CompareReportForm form, std
         const std::string oldProblem = Incompleteness(result.old);
         const std::string newProblem = Incompleteness(result.now);
         if (!oldProblem.empty()) line = "# the old listing " + oldProblem, ok = write() && ok;
-        if (!newProblem.empty()) line = "# the new listing " + newProblem, ok = write() && ok;
+        if (result.verified && result.counts.unreadable != 0)
+            line = "# the directory is incomplete: some named files could not be read", ok = write() && ok;
+        else if (!newProblem.empty())
+            line = "# the new listing " + newProblem, ok = write() && ok;
         if (result.notEntered != 0)
             line = "# " + std::to_string(result.notEntered) +
                    (result.notEntered == 1 ? " directory" : " directories") +
@@ -199,6 +207,7 @@ bool WriteCompareReport(const CompareResult& result, CompareReportForm form, std
         const CompareCounts& c = result.counts;
         line = "{\"report\": {\"added\": " + std::to_string(c.added) + ", \"removed\": " + std::to_string(c.removed) +
                ", \"changed\": " + std::to_string(c.changed) + ", \"moved\": " + std::to_string(c.moved) +
+               (c.unreadable != 0 ? ", \"unreadable\": " + std::to_string(c.unreadable) : std::string()) +
                ", \"not_entered\": " + std::to_string(result.notEntered) +
                ", \"old_complete\": " + (result.old.Complete() ? "true" : "false") +
                ", \"new_complete\": " + (result.now.Complete() ? "true" : "false") + "}}";

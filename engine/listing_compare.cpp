@@ -160,6 +160,7 @@ public:
             case ChangeKind::kRemoved: ++result.counts.removed; break;
             case ChangeKind::kChanged: ++result.counts.changed; break;
             case ChangeKind::kMoved: ++result.counts.moved; break;
+            case ChangeKind::kUnreadable: ++result.counts.unreadable; break;
             }
         }
         result.notEntered = notEntered_;

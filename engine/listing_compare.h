@@ -42,7 +42,8 @@ struct ComparedEntry {
     bool entered = true;
 };
 
-enum class ChangeKind { kAdded, kRemoved, kChanged, kMoved };
+// kUnreadable: a file a manifest names that is there but could not be read.
+enum class ChangeKind { kAdded, kRemoved, kChanged, kMoved, kUnreadable };
 
 struct Change {
     ChangeKind kind = ChangeKind::kAdded;
@@ -53,6 +54,7 @@ struct Change {
     ComparedEntry old;
     bool hasNew = false;   // now: added, changed, moved
     ComparedEntry now;
+    std::string reason;    // unreadable: why, in UTF-8
 };
 
 // What a listing's own report says of it.
@@ -68,6 +70,7 @@ struct CompareCounts {
     std::size_t removed = 0;
     std::size_t changed = 0;
     std::size_t moved = 0;
+    std::size_t unreadable = 0;  // not a difference: what could not be compared
     std::size_t Total() const { return added + removed + changed + moved; }
 };
 
@@ -79,6 +82,9 @@ struct CompareResult {
     // Directories in both listings that one or both did not enter (max-depth,
     // unreadable, ...): nothing below them is compared.
     std::size_t notEntered = 0;
+    // OLD was a checksum manifest and NEW a directory whose named files were
+    // read: what was incomplete is the reading of the directory.
+    bool verified = false;
     bool Complete() const { return old.Complete() && now.Complete(); }
 };
 

@@ -17,3 +17,9 @@ using PlainFile = std::unique_ptr<std::FILE, PlainFileCloser>;
 PlainFile OpenForReading(const SysPath& path);
 // Made, or emptied, for writing.
 PlainFile OpenForWriting(const SysPath& path);
+// A new file for writing and reading back, in the system's folder for
+// temporary files, that no other program can have made or named before us
+// and that goes when it is closed (or the process ends): on POSIX it has no
+// name at all; on Windows a new, unique name, made only where nothing has
+// it yet and deleted on close. Null where none can be made (errno says why).
+PlainFile OpenTemporaryFile();
