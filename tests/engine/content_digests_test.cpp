@@ -10,6 +10,7 @@
 #include <atomic>
 #include <iterator>
 #include <cerrno>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -211,7 +212,7 @@ TEST_F(ContentDigestsRun, TurnsToReadKeepTheReadsOfEachLargeFileTogether) {
     int waitingForTurn = 0;
     std::vector<std::uint64_t> reads;
     int largeReadsSeen = 0;
-    long smallReadsWhenReleased = -1;
+    std::ptrdiff_t smallReadsWhenReleased = -1;
     hooks.rotationalDevice = [](NativeFile) { return true; };
     hooks.beforeReadTurn = [&] {
         std::lock_guard<std::mutex> lock(mutex);
