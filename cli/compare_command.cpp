@@ -9,6 +9,7 @@
 #include "engine/listing_compare.h"
 #include "engine/listing_formats.h"
 #include "engine/manifest_verify.h"
+#include "platform/fs/output_file.h"
 #include "platform/fs/plain_file.h"
 #include "platform/fs/sys_path.h"
 
@@ -165,6 +166,9 @@ int WriteReport(const CliOptions& options, const CompareResult& result) {
                                        : CompareReportForm::kText;
     bool written = false;
     if (options.output == "-") {
+        // The report's lines end in LF on every system, on standard output
+        // as in a file (Windows' text mode would make them CR LF).
+        SetBinaryMode(stdout);
         written = WriteCompareReport(result, form, stdout);
     } else {
         PlainFile report = OpenForWriting(PathFromArgument(options.output));

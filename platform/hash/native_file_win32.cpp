@@ -38,9 +38,17 @@ OwnedFile OpenFileForHashingAt(NativeFile, const SysString& name, bool, int& err
 }
 
 OwnedFile OpenFileBelow(const SysPath& root, const std::string& relative, bool, int& error) {
+    // A '\\' or ':' in a name would be read as a separator or a drive (or
+    // a stream): "a\\..\\..\\x" would lead out of root. No Windows name
+    // holds one, so no such file is there to read.
     std::string native = relative;
-    for (char& c : native)
+    for (char& c : native) {
+        if (c == '\\' || c == ':') {
+            error = ERROR_INVALID_NAME;
+            return OwnedFile();
+        }
         if (c == '/') c = '\\';
+    }
     return OpenFileForHashing(root / std::filesystem::u8path(native), error);
 }
 

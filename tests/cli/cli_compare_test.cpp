@@ -111,3 +111,30 @@ TEST_F(CliCompareEverywhere, ManifestVerifiedAgainstTheTreeGivesTheSameReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A manifest's path is the names it holds between '/': a backslash in one
+// (an ordinary name character on Linux, a separator on Windows) never
+// leads out of DIRECTORY, even to a file whose digest the line holds.
+TEST_F(CliCompareEverywhere, ManifestPathNeverLeadsOutOfTheDirectory) {
+    TempTree tree;
+    tree.Add("inner/sub/x.txt", "x");
+    tree.Add("outside.txt", "hello\n");
+    const SysPath manifest = scratch.Path("escape.sha256");
+    WriteFile(manifest,
+              "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  sub\\..\\..\\outside.txt\n"
+              "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  sub/../../outside.txt\n");
+    const CliResult result = RunCli({"--compare", Arg(manifest), Arg(tree.Path("inner"))});
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    // '/' sorts before '\\'. Then, on Linux, no file has that name; on
+    // Windows no file can, and the system says why.
+    const std::string first = "! sub/../../outside.txt: not a path below the directory\n";
+    const std::string escaped = "\"sub\\\\..\\\\..\\\\outside.txt\"";
+    ASSERT_EQ(result.out.rfind(first, 0), 0u) << result.out;
+    const std::string second = result.out.substr(first.size());
+    EXPECT_TRUE(second.rfind("- " + escaped + "\n", 0) == 0 || second.rfind("! " + escaped + ": ", 0) == 0)
+        << result.out;
+}
+
+}  // namespace
