@@ -192,10 +192,14 @@ bool WriteCompareReport(const CompareResult& result, CompareReportForm form, std
         const std::string oldProblem = Incompleteness(result.old);
         const std::string newProblem = Incompleteness(result.now);
         if (!oldProblem.empty()) line = "# the old listing " + oldProblem, ok = write() && ok;
-        if (result.verified && result.counts.unreadable != 0)
-            line = "# the directory is incomplete: some named files could not be read", ok = write() && ok;
-        else if (!newProblem.empty())
+        if (result.verified) {
+            if (result.counts.unreadable != 0)
+                line = "# the directory is incomplete: some named files could not be read", ok = write() && ok;
+            if (result.walkIncomplete)
+                line = "# the directory is incomplete: some directories could not be read", ok = write() && ok;
+        } else if (!newProblem.empty()) {
             line = "# the new listing " + newProblem, ok = write() && ok;
+        }
         if (result.notEntered != 0)
             line = "# " + std::to_string(result.notEntered) +
                    (result.notEntered == 1 ? " directory" : " directories") +

@@ -85,6 +85,9 @@ struct CompareResult {
     // OLD was a checksum manifest and NEW a directory whose named files were
     // read: what was incomplete is the reading of the directory.
     bool verified = false;
+    // Verified with a walk for the files not named (--extra), and the walk
+    // could not read every directory (or was cut short).
+    bool walkIncomplete = false;
     bool Complete() const { return old.Complete() && now.Complete(); }
 };
 

@@ -157,5 +157,6 @@ void AddUnnamedFiles(VerifyOutcome& outcome, std::FILE* listing) {
     outcome.result.now.hasReport = report.found;
     outcome.result.now.complete = report.complete;
     outcome.result.now.stopped = report.stopped;
+    outcome.result.walkIncomplete = !outcome.result.now.Complete();
     Recount(outcome.result);
 }

@@ -273,6 +273,28 @@ def case_unreadable_named():
     check(any(line.startswith("~ link: sha256 ") for line in text.splitlines()), text)
 
 
+def case_extra_walk_incomplete():
+    # --extra walks the tree: a directory the walk cannot enter (a link
+    # back up, with -L) is named on stderr and the check is incomplete,
+    # while the named files are still checked.
+    c = Case()
+    c.write(b"a.txt", b"a")
+    c.write(b"sub/b.txt", b"b")
+    c.make_manifest()
+    c.write(b"a.txt", b"changed")
+    os.symlink(b"..", c.path(b"sub/up"))
+    got = run([PROGRAM, "--compare", c.manifest, "--follow-links", "--extra", c.tree, "-"])
+    check(got.returncode == 3, "exit %d: %r" % (got.returncode, got.stderr))
+    check(b"is a link back to" in got.stderr, "stderr: %r" % got.stderr)
+    lines = got.stdout.decode().splitlines()
+    check(lines[0].startswith("~ a.txt: sha256 ") and lines[1:] == [
+        "# the directory is incomplete: some directories could not be read",
+        "# 0 added, 0 removed, 1 changed, 0 moved"], "report: %r" % lines)
+    json_run = run([PROGRAM, "--compare", c.manifest, "--format", "json", "--follow-links", "--extra", c.tree, "-"])
+    check(json_run.returncode == 3 and json.loads(json_run.stdout.splitlines()[-1])["report"]["new_complete"] is False,
+          "json: %r" % json_run.stdout)
+
+
 def case_bad_manifest():
     # A manifest that cannot be read: exit 2 and its line named, no report.
     c = Case()
