@@ -166,6 +166,47 @@ class Case:
         return text
 
 
+class Opens:
+    """What is opened and read in the directories watched (inotify, through
+    the C library): the events queue up while the program runs and are
+    read once it has ended, so nothing here waits on time."""
+    IN_ACCESS, IN_OPEN, IN_ISDIR = 0x1, 0x20, 0x40000000
+
+    def __init__(self, directories):
+        import ctypes
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK)
+        check(self.fd >= 0, "inotify_init1")
+        self.watches = {}
+        for d in directories:
+            w = self.libc.inotify_add_watch(self.fd, d, self.IN_ACCESS | self.IN_OPEN)
+            check(w >= 0, "inotify_add_watch %r" % d)
+            self.watches[w] = d
+
+    def files(self):
+        """(opened, read): the files' paths, directories left out."""
+        import struct
+        opened, read = set(), set()
+        data = b""
+        while True:
+            try:
+                chunk = os.read(self.fd, 65536)
+            except BlockingIOError:
+                break
+            data += chunk
+        os.close(self.fd)
+        at = 0
+        while at < len(data):
+            wd, mask, _, length = struct.unpack_from("iIII", data, at)
+            name = data[at + 16:at + 16 + length].rstrip(b"\0")
+            at += 16 + length
+            if not name or mask & self.IN_ISDIR:
+                continue
+            path = os.path.join(self.watches[wd], name)
+            (opened if mask & self.IN_OPEN else read).add(path)
+        return opened, read
+
+
 def masked(name):
     extension = name.rsplit(b".", 1)[1] if b"." in name else None
     return extension is not None and (extension in (b"BAK", b"TMP", b"TDS") or extension.startswith(b"~"))
@@ -232,6 +273,18 @@ def case_reads_only_named():
     c.write(b"closed/inner", b"i")
     try:
         c.verify()
+        # The files opened and read: the named ones, and no other.
+        watched = Opens([c.tree, c.path(b"sub"), c.path(b"closed")])
+        got = run([PROGRAM, "--compare", c.manifest, c.tree, "-"])
+        check(got.returncode == 0, "exit %d: %r" % (got.returncode, got.stderr))
+        opened, read = watched.files()
+        named = {c.path(b"a.txt"), c.path(b"sub/b.txt")}
+        check(opened == named and read == named, "opened %r, read %r" % (sorted(opened), sorted(read)))
+        # With --extra the walk opens no file at all.
+        watched = Opens([c.tree, c.path(b"sub"), c.path(b"closed")])
+        got = run([PROGRAM, "--compare", c.manifest, "--extra", c.tree, "-"])
+        opened, read = watched.files()
+        check(opened == named and read == named, "--extra: opened %r, read %r" % (sorted(opened), sorted(read)))
         text = c.verify(extra=True, must_have=["+ fifo", "+ sub/fifo2", "+ secret", "+ closed/inner"])
         check("!" not in text, text)
     finally:
