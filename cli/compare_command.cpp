@@ -12,8 +12,8 @@
 #include "platform/fs/output_file.h"
 #include "platform/fs/plain_file.h"
 #include "platform/fs/sys_path.h"
+#include "platform/fs/system_error.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -33,7 +33,7 @@ int WriteReport(const CliOptions& options, const CompareResult& result);
 // it cannot be.
 PlainFile OpenListing(const std::string& argument) {
     PlainFile file = OpenForReading(PathFromArgument(argument));
-    if (!file) Complain("cannot read " + Quoted(argument) + ": " + PrintableText(ReasonText(errno)));
+    if (!file) Complain("cannot read " + Quoted(argument) + ": " + PrintableText(ReasonText(LastOsError().systemCode)));
     return file;
 }
 
@@ -46,7 +46,7 @@ int ListNow(const CliOptions& options, const HeldDetails& held, PlainFile& now) 
     now = OpenTemporaryFile();
     if (!now) {
         Complain("cannot make a file for the listing of " + Quoted(options.directory) + ": " +
-                 PrintableText(ReasonText(errno)));
+                 PrintableText(ReasonText(LastOsError().systemCode)));
         return kExitUsage;
     }
     CliOptions list = options;
@@ -176,7 +176,7 @@ int WriteReport(const CliOptions& options, const CompareResult& result) {
         if (report) written = std::fclose(report.release()) == 0 && written;
     }
     if (!written) {
-        Complain("cannot write the report " + Quoted(options.output) + ": " + PrintableText(ReasonText(errno)));
+        Complain("cannot write the report " + Quoted(options.output) + ": " + PrintableText(ReasonText(LastOsError().systemCode)));
         return kExitUsage;
     }
     if (!result.Complete()) return kExitIncomplete;

@@ -13,7 +13,7 @@ struct PlainFileCloser {
 };
 using PlainFile = std::unique_ptr<std::FILE, PlainFileCloser>;
 
-// Null where it cannot be opened (errno says why).
+// Null where it cannot be opened (LastOsError() says why).
 PlainFile OpenForReading(const SysPath& path);
 // Made, or emptied, for writing.
 PlainFile OpenForWriting(const SysPath& path);
@@ -21,5 +21,6 @@ PlainFile OpenForWriting(const SysPath& path);
 // temporary files, that no other program can have made or named before us
 // and that goes when it is closed (or the process ends): on POSIX it has no
 // name at all; on Windows a new, unique name, made only where nothing has
-// it yet and deleted on close. Null where none can be made (errno says why).
+// it yet and deleted on close. Null where none can be made (LastOsError()
+// says why).
 PlainFile OpenTemporaryFile();

@@ -50,7 +50,9 @@ PlainFile OpenTemporaryFile() {
         length = GetTempPathW(static_cast<DWORD>(folder.size()), &folder[0]);
     }
     if (length == 0 || length > folder.size()) {
-        errno = ErrnoFor(GetLastError());
+        const DWORD error = GetLastError();
+        errno = ErrnoFor(error);
+        _doserrno = static_cast<unsigned long>(error);
         return PlainFile();
     }
     folder.resize(length);
@@ -71,7 +73,10 @@ PlainFile OpenTemporaryFile() {
         }
     }
     if (handle == INVALID_HANDLE_VALUE) {
+        // Both, as a failed _wfopen leaves them: the C library's and the
+        // system's own code.
         errno = ErrnoFor(error);
+        _doserrno = static_cast<unsigned long>(error);
         return PlainFile();
     }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
