@@ -87,6 +87,9 @@ enum LongOnly : int {
     kHash,
     kSummary,
     kVersion,
+    kCompare,
+    kGuessMoves,
+    kExtra,
 };
 
 const option kLongOptions[] = {
@@ -108,6 +111,9 @@ const option kLongOptions[] = {
     {"times", no_argument, nullptr, kTimes},
     {"hash", required_argument, nullptr, kHash},
     {"summary", no_argument, nullptr, kSummary},
+    {"compare", required_argument, nullptr, kCompare},
+    {"guess-moves", no_argument, nullptr, kGuessMoves},
+    {"extra", no_argument, nullptr, kExtra},
     {nullptr, 0, nullptr, 0},
 };
 // '+': the first operand ends the options, as "--" does; ':': a missing
@@ -188,6 +194,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             return options;
         case kFormat:
             options.format = FormatOf(value);
+            options.formatGiven = true;
             break;
         case kEncoding:
             options.encoding = EncodingOf(value);
@@ -239,12 +246,39 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
         case kSummary:
             options.summary = true;
             break;
+        case kCompare:
+            if (value.empty()) throw UsageError("--compare needs the older listing");
+            options.compareOld = value;
+            options.action = CliAction::kCompare;
+            break;
+        case kGuessMoves:
+            options.guessMoves = true;
+            break;
+        case kExtra:
+            options.extra = true;
+            break;
         default:  // '?' or ':': refused
             if (word.rfind("--", 0) == 0) throw UsageError(LongOptionProblem(word));
             throw UsageError(ShortOptionProblem(static_cast<char>(optopt), word));
         }
     }
     const std::vector<std::string> operands(args.begin() + (optind - 1), args.end());
+
+    if (options.action == CliAction::kCompare) {
+        // The report is read by a person or a script, in text or JSON.
+        if (options.formatGiven && std::string(options.format->name) != "text" &&
+            std::string(options.format->name) != "json")
+            throw UsageError("--compare writes text or json, not \"" + std::string(options.format->name) + "\"");
+        if (operands.empty()) throw UsageError("missing NEW and REPORT");
+        if (operands.size() > 2) throw UsageError("unexpected operand \"" + operands[2] + "\" (options go first)");
+        options.directory = operands[0];
+        options.output = operands.size() == 2 ? operands[1] : "-";
+        if (options.directory.empty()) throw UsageError("NEW is empty");
+        if (options.output.empty()) throw UsageError("REPORT is empty");
+        return options;
+    }
+    if (options.guessMoves) throw UsageError("--guess-moves is for --compare");
+    if (options.extra) throw UsageError("--extra is for --compare");
 
     // No operand at all is a mistake; DIRECTORY alone lists to standard
     // output, as other listers do.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <iterator>
 #include <cerrno>
+#include <cstddef>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,442 @@
+#include "json_listing_reader.h"
+
+#include "platform/text/utf8.h"
+
+#include <cstdio>
+
+namespace {
+
+// Values nested deeper than this are not a listing's (its own nesting is
+// the tree's, read level by level, not by this limit).
+constexpr int kMostSkippedDepth = 64;
+
+std::string Found(int c) {
+    if (c == EOF) return "the end of the file";
+    if (c >= 0x21 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    char text[16];
+    std::snprintf(text, sizeof text, "byte 0x%02x", static_cast<unsigned>(c));
+    return text;
+}
+
+bool Digit(int c) { return c >= '0' && c <= '9'; }
+
+int HexValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+bool ParseUtcTime(const std::string& text, std::int64_t& seconds) {
+    // YYYY-MM-DDTHH:MM:SSZ, the year possibly longer or negative.
+    if (text.size() < 20 || text.back() != 'Z') return false;
+    const std::size_t t = text.size() - 10;
+    if (text[t] != 'T' || text[t - 3] != '-' || text[t - 6] != '-' || text[t + 3] != ':' || text[t + 6] != ':')
+        return false;
+    const auto number = [&text](std::size_t from, std::size_t to, std::int64_t& value) {
+        value = 0;
+        if (from >= to) return false;
+        for (std::size_t i = from; i < to; ++i) {
+            if (!Digit(text[i])) return false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    const bool negative = text[0] == '-';
+    std::int64_t year, month, day, hour, minute, second;
+    if (!number(negative ? 1 : 0, t - 6, year) || !number(t - 5, t - 3, month) || !number(t - 2, t, day) ||
+        !number(t + 1, t + 3, hour) || !number(t + 4, t + 6, minute) || !number(t + 7, t + 9, second))
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
+    const std::int64_t days = DaysFromCivil(negative ? -year : year, month, day);
+    seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+bool DecodeBase64(const std::string& text, std::string& bytes) {
+    bytes.clear();
+    if (text.size() % 4 != 0) return false;
+    const auto value = [](char c) {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        const bool last = at + 4 == text.size();
+        int v[4];
+        int padding = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = text[at + static_cast<std::size_t>(i)];
+            if (c == '=' && last && i >= 2 && (i == 3 || text[at + 3] == '=')) {
+                v[i] = 0;
+                ++padding;
+            } else if ((v[i] = value(c)) < 0 || padding > 0) {
+                return false;
+            }
+        }
+        const unsigned group = (static_cast<unsigned>(v[0]) << 18) | (static_cast<unsigned>(v[1]) << 12) |
+                               (static_cast<unsigned>(v[2]) << 6) | static_cast<unsigned>(v[3]);
+        bytes += static_cast<char>((group >> 16) & 0xFF);
+        if (padding < 2) bytes += static_cast<char>((group >> 8) & 0xFF);
+        if (padding < 1) bytes += static_cast<char>(group & 0xFF);
+    }
+    return true;
+}
+
+JsonListingReader::JsonListingReader(std::FILE* in) : in_(in) {
+    SkipSpace();
+    Expect('{', "'{' opening the listing");
+    TopMembersUntilContents();
+}
+
+int JsonListingReader::Peek() {
+    const int c = std::getc(in_);
+    if (c != EOF) std::ungetc(c, in_);
+    return c;
+}
+
+int JsonListingReader::Get() {
+    const int c = std::getc(in_);
+    if (c == '\n') ++line_;
+    return c;
+}
+
+void JsonListingReader::SkipSpace() {
+    for (int c = Peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = Peek()) Get();
+}
+
+void JsonListingReader::Fail(const std::string& expected) {
+    throw ListingReadError(line_, "expected " + expected + ", found " + Found(Peek()));
+}
+
+void JsonListingReader::Expect(char c, const char* what) {
+    SkipSpace();
+    if (Peek() != static_cast<unsigned char>(c)) Fail(what);
+    Get();
+}
+
+std::string JsonListingReader::ReadString() {
+    Expect('"', "a string");
+    std::string text;
+    for (;;) {
+        const int c = Peek();
+        if (c == EOF || c < 0x20) Fail("the string's end ('\"')");
+        Get();
+        if (c == '"') return text;
+        if (c != '\\') {
+            text += static_cast<char>(c);
+            continue;
+        }
+        const int escaped = Peek();
+        switch (escaped) {
+        case '"': case '\\': case '/': text += static_cast<char>(escaped); Get(); continue;
+        case 'b': text += '\b'; Get(); continue;
+        case 'f': text += '\f'; Get(); continue;
+        case 'n': text += '\n'; Get(); continue;
+        case 'r': text += '\r'; Get(); continue;
+        case 't': text += '\t'; Get(); continue;
+        case 'u': break;
+        default: Fail("an escape (\\\", \\\\, \\/, \\b, \\f, \\n, \\r, \\t or \\u)");
+        }
+        Get();
+        const auto unit = [this]() {
+            unsigned value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int digit = HexValue(Peek());
+                if (digit < 0) Fail("four hex digits after \\u");
+                Get();
+                value = value * 16 + static_cast<unsigned>(digit);
+            }
+            return value;
+        };
+        char32_t code = unit();
+        if (code >= 0xD800 && code < 0xDC00) {
+            // A pair's high half: its low half must follow, else the
+            // character is none (the form never writes half a pair).
+            if (Peek() == '\\') {
+                Get();
+                if (Peek() != 'u') Fail("the low half of a surrogate pair");
+                Get();
+                const char32_t low = unit();
+                code = low >= 0xDC00 && low < 0xE000 ? 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00) : 0xFFFD;
+            } else {
+                code = 0xFFFD;
+            }
+        } else if (code >= 0xDC00 && code < 0xE000) {
+            code = 0xFFFD;
+        }
+        AppendUtf8(text, code);
+    }
+}
+
+std::string JsonListingReader::ReadNumberText() {
+    SkipSpace();
+    std::string text;
+    for (int c = Peek(); Digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; c = Peek()) {
+        text += static_cast<char>(c);
+        Get();
+    }
+    if (text.empty()) Fail("a number");
+    return text;
+}
+
+std::uint64_t JsonListingReader::ReadUnsigned() {
+    SkipSpace();
+    if (!Digit(Peek())) Fail("a whole number");
+    std::uint64_t value = 0;
+    while (Digit(Peek())) {
+        const unsigned digit = static_cast<unsigned>(Get() - '0');
+        if (value > (UINT64_MAX - digit) / 10) throw ListingReadError(line_, "a number too large for a size");
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+bool JsonListingReader::ReadBool() {
+    SkipSpace();
+    const char* word = Peek() == 't' ? "true" : Peek() == 'f' ? "false" : nullptr;
+    if (!word) Fail("true or false");
+    for (const char* c = word; *c; ++c) {
+        if (Peek() != *c) Fail(std::string("\"") + word + "\"");
+        Get();
+    }
+    return word[0] == 't';
+}
+
+// Passes over any one value, strings whole, nested no deeper than a limit
+// (the recursion is the value's depth, so hostile text cannot exhaust it).
+void JsonListingReader::SkipValue(int depth) {
+    if (depth > kMostSkippedDepth) throw ListingReadError(line_, "a value nested too deep");
+    SkipSpace();
+    const int c = Peek();
+    if (c == '"') {
+        ReadString();
+    } else if (c == '{') {
+        Get();
+        SkipSpace();
+        if (Peek() == '}') {
+            Get();
+            return;
+        }
+        do {
+            ReadString();
+            Expect(':', "':' after a key");
+            SkipValue(depth + 1);
+        } while (NextInObject("an object"));
+    } else if (c == '[') {
+        Get();
+        SkipSpace();
+        if (Peek() == ']') {
+            Get();
+            return;
+        }
+        do SkipValue(depth + 1);
+        while (NextInArray("a value"));
+    } else if (c == 't' || c == 'f') {
+        ReadBool();
+    } else if (c == 'n') {
+        for (const char* n = "null"; *n; ++n) {
+            if (Peek() != *n) Fail("a value");
+            Get();
+        }
+    } else {
+        ReadNumberText();
+    }
+}
+
+bool JsonListingReader::NextInArray(const char* of) {
+    SkipSpace();
+    const int c = Peek();
+    if (c == ',') {
+        Get();
+        return true;
+    }
+    if (c == ']') {
+        Get();
+        return false;
+    }
+    Fail(std::string("',' or ']' after ") + of);
+}
+
+bool JsonListingReader::NextInObject(const char* of) {
+    SkipSpace();
+    const int c = Peek();
+    if (c == ',') {
+        Get();
+        return true;
+    }
+    if (c == '}') {
+        Get();
+        return false;
+    }
+    Fail(std::string("',' or '}' in ") + of);
+}
+
+void JsonListingReader::TopMembersUntilContents() {
+    SkipSpace();
+    if (Peek() == '}') Fail("\"contents\"");
+    for (;;) {
+        const std::string key = ReadString();
+        Expect(':', "':' after a key");
+        if (key == "contents") {
+            Expect('[', "'[' opening the contents");
+            levels_.push_back(false);
+            return;
+        }
+        if (key == "directory") directory_ = ReadString();
+        else if (key == "report") ReadReportObject();
+        else SkipValue();
+        if (!NextInObject("the listing")) Fail("\"contents\"");
+    }
+}
+
+void JsonListingReader::TopMembersAfterContents() {
+    while (NextInObject("the listing")) {
+        const std::string key = ReadString();
+        Expect(':', "':' after a key");
+        if (key == "report") ReadReportObject();
+        else SkipValue();
+    }
+    SkipSpace();
+    if (Peek() != EOF) Fail("the end of the file after the listing");
+}
+
+void JsonListingReader::ReadReportObject() {
+    Expect('{', "'{' opening the report");
+    report_ = ReadReport();
+    report_.found = true;
+    SkipSpace();
+    if (Peek() == '}') {
+        Get();
+        return;
+    }
+    do {
+        const std::string key = ReadString();
+        Expect(':', "':' after a key");
+        if (key == "directories") report_.directories = static_cast<std::size_t>(ReadUnsigned());
+        else if (key == "files") report_.files = static_cast<std::size_t>(ReadUnsigned());
+        else if (key == "bytes") report_.hasBytes = true, report_.bytes = ReadUnsigned();
+        else if (key == "complete") report_.complete = ReadBool();
+        else if (key == "stopped") report_.stopped = ReadBool();
+        else SkipValue();
+    } while (NextInObject("the report"));
+}
+
+bool JsonListingReader::ReadEntryMembers() {
+    Expect('{', "'{' opening an entry");
+    entry_ = ReadEntry();
+    bool typed = false, named = false, nameFromBytes = false, targetFromBytes = false;
+    const auto check = [&]() {
+        if (!typed) throw ListingReadError(line_, "an entry without its \"type\"");
+        if (!named) throw ListingReadError(line_, "an entry without its \"name\"");
+    };
+    SkipSpace();
+    if (Peek() == '}') {
+        Get();
+        check();
+    }
+    do {
+        const std::string key = ReadString();
+        Expect(':', "':' after a key");
+        if (key == "type") {
+            const std::string type = ReadString();
+            if (type == "file") entry_.kind = ReadEntry::Kind::kFile;
+            else if (type == "directory") entry_.kind = ReadEntry::Kind::kDirectory;
+            else if (type == "link") entry_.kind = ReadEntry::Kind::kLink;
+            else throw ListingReadError(line_, "expected a type (file, directory or link), found \"" + type + "\"");
+            typed = true;
+        } else if (key == "name") {
+            std::string name = ReadString();
+            if (!nameFromBytes) entry_.name = std::move(name);
+            named = true;
+        } else if (key == "name_bytes" || key == "target_bytes") {
+            std::string bytes;
+            if (!DecodeBase64(ReadString(), bytes)) throw ListingReadError(line_, "expected base64 in \"" + key + "\"");
+            if (key == "name_bytes") {
+                entry_.name = std::move(bytes);
+                nameFromBytes = named = true;
+            } else {
+                entry_.target = std::move(bytes);
+                targetFromBytes = entry_.hasTarget = true;
+            }
+        } else if (key == "size") {
+            entry_.size = ReadUnsigned();
+            entry_.hasSize = true;
+        } else if (key == "modified") {
+            if (!ParseUtcTime(ReadString(), entry_.modified))
+                throw ListingReadError(line_, "expected a time such as 2026-12-15T11:10:59Z in \"modified\"");
+            entry_.hasModified = true;
+        } else if (key == "target") {
+            std::string target = ReadString();
+            if (!targetFromBytes) entry_.target = std::move(target);
+            entry_.hasTarget = true;
+        } else if (key == "sha256") {
+            entry_.sha256 = ReadString();
+        } else if (key == "xxh128") {
+            entry_.xxh128 = ReadString();
+        } else if (key == "entered") {
+            entry_.entered = ReadBool();
+        } else if (key == "reason") {
+            entry_.reason = ReadString();
+        } else if (key == "contents") {
+            if (!typed || entry_.kind != ReadEntry::Kind::kDirectory)
+                throw ListingReadError(line_, "\"contents\" in an entry that is no directory");
+            check();
+            Expect('[', "'[' opening the contents");
+            return true;
+        } else {
+            SkipValue();
+        }
+    } while (NextInObject("an entry"));
+    check();
+    if (entry_.kind == ReadEntry::Kind::kDirectory) throw ListingReadError(line_, "a directory without its \"contents\"");
+    return false;
+}
+
+JsonListingReader::Event JsonListingReader::Next() {
+    if (ended_) return Event::kEnd;
+    SkipSpace();
+    bool another;
+    if (!levels_.back()) {
+        another = Peek() != ']';
+        if (!another) Get();
+    } else {
+        another = NextInArray("an entry");
+    }
+    if (another) {
+        levels_.back() = true;
+        if (ReadEntryMembers()) {
+            levels_.push_back(false);
+            return Event::kDirectory;
+        }
+        return Event::kEntry;
+    }
+    levels_.pop_back();
+    if (levels_.empty()) {
+        TopMembersAfterContents();
+        ended_ = true;
+        return Event::kEnd;
+    }
+    // The rest of the directory's own object.
+    while (NextInObject("a directory")) {
+        ReadString();
+        Expect(':', "':' after a key");
+        SkipValue();
+    }
+    return Event::kLeave;
+}

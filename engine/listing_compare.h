@@ -1,0 +1,153 @@
+#pragma once
+// Two listings the JSON form wrote, compared: what was added, removed,
+// changed and moved between the older (OLD) and the newer (NEW).
+//
+// OLD is held in memory in a compact index (its names packed in one byte
+// buffer, each entry a fixed record pointing into it); NEW is read entry by
+// entry and matched against it, so memory is OLD's size plus the
+// differences, whatever NEW's size.
+//
+// Paths are the names' bytes below the listed directory, joined by '/'
+// (no name holds one). The changes come sorted by those bytes, so the same
+// two listings always give the same report.
+//
+// Thread ownership: one thread's; nothing is shared.
+#include "json_listing_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct CompareOptions {
+    // Files without a digest both listings hold may be taken as moved when
+    // size and last-write time match (said as a guess).
+    bool guessMoves = false;
+};
+
+// What a listing said of one entry (the fields it held).
+struct ComparedEntry {
+    ReadEntry::Kind kind = ReadEntry::Kind::kFile;
+    bool hasSize = false;
+    std::uint64_t size = 0;
+    bool hasModified = false;
+    std::int64_t modified = 0;
+    bool hasTarget = false;
+    std::string target;
+    std::string sha256;
+    std::string xxh128;
+    bool entered = true;
+};
+
+// kUnreadable: a file a manifest names that is there but could not be read.
+enum class ChangeKind { kAdded, kRemoved, kChanged, kMoved, kUnreadable };
+
+struct Change {
+    ChangeKind kind = ChangeKind::kAdded;
+    std::string path;  // NEW's path for an added entry, OLD's for the rest
+    std::string to;    // a move's path in NEW
+    bool guessed = false;  // a move by size and time alone
+    bool hasOld = false;   // old: removed, changed, moved
+    ComparedEntry old;
+    bool hasNew = false;   // now: added, changed, moved
+    ComparedEntry now;
+    std::string reason;    // unreadable: why, in UTF-8
+};
+
+// What a listing's own report says of it.
+struct ComparedListingState {
+    bool hasReport = false;  // no report: the listing was cut short before its end
+    bool complete = false;
+    bool stopped = false;
+    bool Complete() const { return hasReport && complete && !stopped; }
+};
+
+struct CompareCounts {
+    std::size_t added = 0;
+    std::size_t removed = 0;
+    std::size_t changed = 0;
+    std::size_t moved = 0;
+    std::size_t unreadable = 0;  // not a difference: what could not be compared
+    std::size_t Total() const { return added + removed + changed + moved; }
+};
+
+struct CompareResult {
+    std::vector<Change> changes;  // sorted by path bytes
+    CompareCounts counts;
+    ComparedListingState old;
+    ComparedListingState now;
+    // Directories in both listings that one or both did not enter (max-depth,
+    // unreadable, ...): nothing below them is compared.
+    std::size_t notEntered = 0;
+    // OLD was a checksum manifest and NEW a directory whose named files were
+    // read: what was incomplete is the reading of the directory.
+    bool verified = false;
+    // Verified with a walk for the files not named (--extra), and the walk
+    // could not read every directory (or was cut short).
+    bool walkIncomplete = false;
+    bool Complete() const { return old.Complete() && now.Complete(); }
+};
+
+// A listing that cannot be read: which one, and the reader's error (its
+// line and what was expected there).
+class CompareReadError : public std::runtime_error {
+public:
+    CompareReadError(bool inOld, const ListingReadError& error)
+        : std::runtime_error(error.what()), inOld_(inOld), line_(error.Line()) {}
+    bool InOld() const { return inOld_; }
+    std::size_t Line() const { return line_; }
+
+private:
+    bool inOld_;
+    std::size_t line_;
+};
+
+// Which details a listing holds anywhere: what a listing made now to be
+// compared with it should hold too.
+struct HeldDetails {
+    bool sizes = false;
+    bool times = false;
+    bool sha256 = false;
+    bool xxh128 = false;
+};
+
+class ListingIndex;
+
+// OLD, read whole into its index.
+class OldListing {
+public:
+    // Throws CompareReadError where it is not a listing.
+    explicit OldListing(std::FILE* listing);
+    ~OldListing();
+    OldListing(const OldListing&) = delete;
+    OldListing& operator=(const OldListing&) = delete;
+    HeldDetails Held() const;
+    const ListingIndex& Index() const { return *index_; }
+
+private:
+    std::unique_ptr<ListingIndex> index_;
+};
+
+// Reads NEW to its end and compares it with OLD. Throws CompareReadError
+// where NEW is not a listing.
+CompareResult CompareWithOld(const OldListing& old, std::FILE* newListing, const CompareOptions& options);
+
+// Both at once.
+CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options);
+
+// What differs between two entries at the same path, as far as both
+// listings tell: each detail only where both hold it. A directory's own
+// time is not compared (it changes with every entry added or removed in it,
+// which the entries below it say).
+enum ChangedDetail : unsigned {
+    kTypeChanged = 1u << 0,
+    kSizeChanged = 1u << 1,
+    kModifiedChanged = 1u << 2,
+    kTargetChanged = 1u << 3,
+    kSha256Changed = 1u << 4,
+    kXxh128Changed = 1u << 5,
+};
+unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now);

@@ -1,0 +1,51 @@
+#include "manifest_reader.h"
+
+namespace {
+
+bool LowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
+ManifestReader::ManifestReader(std::FILE* in, std::size_t digestLength) : in_(in), digestLength_(digestLength) {}
+
+bool ManifestReader::Next(ManifestLine& line) {
+    // A line ends at LF; every other byte, CR included, is the path's (a
+    // path that ends in CR is written escaped by the forms, raw by old tools).
+    text_.clear();
+    int c = std::getc(in_);
+    if (c == EOF) return false;
+    ++line_;
+    for (; c != EOF && c != '\n'; c = std::getc(in_)) text_ += static_cast<char>(c);
+    const bool escaped = !text_.empty() && text_[0] == '\\';
+    const std::size_t start = escaped ? 1 : 0;
+    std::size_t at = start;
+    while (at < text_.size() && at - start < digestLength_ && (LowerHex(text_[at]) || (text_[at] >= 'A' && text_[at] <= 'F')))
+        ++at;
+    if (at - start != digestLength_)
+        throw ListingReadError(line_, "expected a digest of " + std::to_string(digestLength_) + " hex digits");
+    line.digest = text_.substr(start, digestLength_);
+    for (char& d : line.digest)
+        if (d >= 'A' && d <= 'F') d = static_cast<char>(d - 'A' + 'a');
+    if (at + 2 > text_.size() || text_[at] != ' ' || (text_[at + 1] != ' ' && text_[at + 1] != '*'))
+        throw ListingReadError(line_, "expected two spaces (or \" *\") after the digest");
+    at += 2;
+    if (at == text_.size()) throw ListingReadError(line_, "expected a path after the digest");
+    line.path.clear();
+    if (!escaped) {
+        line.path.assign(text_, at, std::string::npos);
+        return true;
+    }
+    for (; at < text_.size(); ++at) {
+        if (text_[at] != '\\') {
+            line.path += text_[at];
+            continue;
+        }
+        const char next = at + 1 < text_.size() ? text_[at + 1] : '\0';
+        if (next == '\\') line.path += '\\';
+        else if (next == 'n') line.path += '\n';
+        else if (next == 'r') line.path += '\r';
+        else throw ListingReadError(line_, "expected \\\\, \\n or \\r after a backslash in an escaped path");
+        ++at;
+    }
+    return true;
+}

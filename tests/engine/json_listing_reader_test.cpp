@@ -1,0 +1,170 @@
+// The JSON form read back: what the reader gives is what the walk saw (names
+// byte for byte, details, links, directories not entered, the report), and
+// text that is not a listing is refused with the line and what was expected.
+#include "listing_test_support.h"
+#include "engine/json_listing_reader.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/temp_tree.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The text in a file of its own, open for reading.
+File TextFile(const std::string& text) {
+    static const TempTree scratch;
+    static int made = 0;
+    const SysPath path = scratch.Path("text" + std::to_string(++made));
+    WriteFile(path, text);
+    // The scratch folder's path is plain ASCII on every system.
+    return File(std::fopen(path.string().c_str(), "rb"));
+}
+
+// Every event as a line: "d path", "f path size sha256", "l path -> target",
+// "u", then the report.
+std::string Dump(std::FILE* in) {
+    JsonListingReader reader(in);
+    std::string out = "directory " + reader.Directory() + "\n";
+    std::vector<std::string> path;
+    for (;;) {
+        const JsonListingReader::Event event = reader.Next();
+        const ReadEntry& e = reader.Entry();
+        std::string at;
+        for (const std::string& name : path) at += name + "/";
+        switch (event) {
+        case JsonListingReader::Event::kDirectory:
+            out += "d " + at + e.name + (e.entered ? "" : " not entered: " + e.reason) + "\n";
+            path.push_back(e.name);
+            break;
+        case JsonListingReader::Event::kEntry:
+            if (e.kind == ReadEntry::Kind::kLink) out += "l " + at + e.name + " -> " + e.target + "\n";
+            else out += "f " + at + e.name + (e.hasSize ? " " + std::to_string(e.size) : "") + (e.sha256.empty() ? "" : " " + e.sha256.substr(0, 8)) + "\n";
+            break;
+        case JsonListingReader::Event::kLeave:
+            path.pop_back();
+            out += "u\n";
+            break;
+        case JsonListingReader::Event::kEnd: {
+            const ReadReport& r = reader.Report();
+            out += "report " + std::to_string(r.directories) + " " + std::to_string(r.files) +
+                   (r.complete ? " complete" : " incomplete") + (r.stopped ? " stopped" : "") + "\n";
+            return out;
+        }
+        }
+    }
+}
+
+using JsonListingReading = ListingTest;
+
+#ifndef _WIN32
+// Names with every byte, not UTF-8, with line breaks; sizes, times and a
+// digest; read back as the tree holds them.
+TEST_F(JsonListingReading, HostileTreeComesBackAsTheWalkSawIt) {
+    TempTree tree;
+    std::string expected;
+    for (const HostileFile& file : HostileFiles()) {
+        std::filesystem::path path = tree.Dir();
+        if (!file.directory.empty()) {
+            path /= file.directory;
+            std::filesystem::create_directories(path);
+        }
+        std::ofstream(path / file.name, std::ios::binary) << file.content;
+    }
+    WalkOptions options;
+    options.sortByName = true;
+    options.directoriesFirst = true;
+    options.sizes = options.times = options.sha256 = true;
+    const SysPath json = scratch.Path("listing.json");
+    ASSERT_EQ(CreateList(tree.Root(), json, kJsonFormat, false, ops, NameEncoding::kUtf8, options), ListingOutcome::kDone);
+    File in(std::fopen(json.c_str(), "rb"));
+    const std::string dump = Dump(in.get());
+    // Every file comes back, under its own bytes, with its size.
+    for (const HostileFile& file : HostileFiles()) {
+        const std::string line = "f " + (file.directory.empty() ? "" : file.directory + "/") + file.name + " " +
+                                 std::to_string(file.content.size());
+        EXPECT_NE(dump.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(dump.find("report 2 " + std::to_string(HostileFiles().size()) + " complete\n"), std::string::npos) << dump;
+}
+#endif
+
+// Keys in any order, other keys and values passed over, escapes of every
+// kind, name_bytes before or after name.
+TEST_F(JsonListingReading, AnyJsonOfTheFormsShapeIsRead) {
+    const std::string text =
+        "{ \"made\" : {\"by\": [1, 2.5e3, null, true, {\"x\": []}]},\n"
+        "  \"directory\": \"C:\\\\W\\u00f6rk\", \"contents\": [\n"
+        " {\"name\": \"a\\tb\\\"\\/\", \"type\": \"file\", \"size\": 18446744073709551615, \"extra\": [[]]},\n"
+        " {\"name_bytes\": \"/w==\", \"name\": \"\\ufffd\", \"type\": \"file\"},\n"
+        " {\"type\": \"link\", \"name\": \"l\", \"target\": \"\\ud83d\\ude00\"},\n"
+        " {\"type\": \"directory\", \"name\": \"d\", \"entered\": false, \"reason\": \"max-depth\", \"contents\": [], \"after\": 1},\n"
+        " {\"type\": \"directory\", \"name\": \"e\", \"contents\": [{\"type\": \"file\", \"name\": \"x\"}]}\n"
+        "], \"report\": {\"files\": 4, \"directories\": 2, \"complete\": false, \"stopped\": true}}\n";
+    File in = TextFile(text);
+    EXPECT_EQ(Dump(in.get()),
+              "directory C:\\W\xc3\xb6rk\n"
+              "f a\tb\"/ 18446744073709551615\n"
+              "f \xff\n"
+              "l l -> \xf0\x9f\x98\x80\n"
+              "d d not entered: max-depth\n"
+              "u\n"
+              "d e\n"
+              "f e/x\n"
+              "u\n"
+              "report 2 4 incomplete stopped\n");
+}
+
+// What is not a listing is refused, naming the line and what was expected.
+TEST_F(JsonListingReading, TextThatIsNoListingIsRefusedWithItsLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"", "line 1: expected '{' opening the listing, found the end of the file"},
+        {"[]", "line 1: expected '{' opening the listing, found '['"},
+        {"{\"directory\": \"x\"}", "line 1: expected \"contents\", found the end of the file"},
+        {"{\"contents\": [\n{\"type\": \"file\", \"name\": \"a\"}\n", "line 3: expected ',' or ']' after an entry, found the end of the file"},
+        {"{\"contents\": [\n{\"type\": \"fil\", \"name\": \"a\"}]}", "line 2: expected a type (file, directory or link), found \"fil\""},
+        {"{\"contents\": [\n{\"type\": \"file\"}]}", "line 2: an entry without its \"name\""},
+        {"{\"contents\": [\n{\"type\": \"directory\", \"name\": \"d\"}]}", "line 2: a directory without its \"contents\""},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"size\": -1}]}", "line 1: expected a whole number, found '-'"},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"size\": 18446744073709551616}]}", "line 1: a number too large for a size"},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"modified\": \"yesterday\"}]}", "line 1: expected a time such as 2026-12-15T11:10:59Z in \"modified\""},
+        {"{\"contents\": [{\"type\": \"file\", \"name_bytes\": \"*\"}]}", "line 1: expected base64 in \"name_bytes\""},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\nb\"}]}", "line 1: expected the string's end ('\"'), found byte 0x0a"},
+        {"{\"contents\": []} x", "line 1: expected the end of the file after the listing, found 'x'"},
+    };
+    for (const auto& c : cases) {
+        File in = TextFile(c.text);
+        try {
+            Dump(in.get());
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const ListingReadError& error) {
+            EXPECT_STREQ(error.what(), c.error) << c.text;
+        }
+    }
+    // Nesting past the limit in a value passed over is refused, not followed.
+    File deep = TextFile("{\"x\": " + std::string(100000, '[') + ", \"contents\": []}");
+    EXPECT_THROW(Dump(deep.get()), ListingReadError);
+}
+
+TEST(UtcTimeText, ParsesWhatTheFormsWrite) {
+    std::int64_t seconds = 0;
+    for (const std::int64_t t : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{1765797059}, std::int64_t{4102444800}, std::int64_t{-62135596800}}) {
+        ASSERT_TRUE(ParseUtcTime(UtcTime(t), seconds)) << UtcTime(t);
+        EXPECT_EQ(seconds, t) << UtcTime(t);
+    }
+    EXPECT_FALSE(ParseUtcTime("2026-13-01T00:00:00Z", seconds));
+    EXPECT_FALSE(ParseUtcTime("2026-12-15 11:10:59Z", seconds));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Two listings compared: the rules for what counts as moved (one candidate
+// on each side, by a digest both hold, a directory only when moved whole),
+// what is compared at all, and the report's order, on small listings
+// written out by hand.
+#include "engine/compare_report.h"
+#include "engine/listing_compare.h"
+#include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File TextFile(const std::string& text) {
+    static const TempTree scratch;
+    static int made = 0;
+    const SysPath path = scratch.Path("listing" + std::to_string(++made));
+    WriteFile(path, text);
+    return File(std::fopen(path.string().c_str(), "rb"));
+}
+
+// Entries of a listing, as the JSON form writes them.
+std::string F(const std::string& name, int size, const std::string& sha = "", const std::string& time = "") {
+    std::string e = "{\"type\": \"file\", \"name\": \"" + name + "\", \"size\": " + std::to_string(size);
+    if (!time.empty()) e += ", \"modified\": \"" + time + "\"";
+    if (!sha.empty()) e += ", \"sha256\": \"" + sha + "\"";
+    return e + "}";
+}
+std::string D(const std::string& name, const std::string& contents, bool entered = true) {
+    return "{\"type\": \"directory\", \"name\": \"" + name + "\"" +
+           (entered ? "" : ", \"entered\": false, \"reason\": \"max-depth\"") + ", \"contents\": [" + contents + "]}";
+}
+std::string Listing(const std::string& contents, const std::string& report = "\"complete\": true") {
+    return "{\"directory\": \"/t\", \"contents\": [" + contents + "],\n\"report\": {\"directories\": 0, \"files\": 0, " +
+           report + "}}\n";
+}
+
+// The text report of comparing the two.
+std::string Compare(const std::string& old, const std::string& now, bool guess = false) {
+    const File a = TextFile(old);
+    const File b = TextFile(now);
+    CompareOptions options;
+    options.guessMoves = guess;
+    const CompareResult result = CompareListings(a.get(), b.get(), options);
+    const TempTree scratch;
+    const SysPath path = scratch.Path("report");
+    std::FILE* report = std::fopen(path.string().c_str(), "w+b");
+    EXPECT_TRUE(WriteCompareReport(result, CompareReportForm::kText, report));
+    std::rewind(report);
+    std::string text;
+    for (int c = std::getc(report); c != EOF; c = std::getc(report)) text += static_cast<char>(c);
+    std::fclose(report);
+    // Only the change lines: the lines of counts and notes are the report's.
+    std::string changes;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at) + 1;
+        if (text.compare(at, 2, "# ") != 0) changes.append(text, at, end - at);
+        at = end;
+    }
+    return changes;
+}
+
+const std::string kX = "aaaaaaaaaaaaaaaaaaaa";
+const std::string kY = "bbbbbbbbbbbbbbbbbbbb";
+const std::string kZ = "cccccccccccccccccccc";
+
+TEST(ListingCompareMoves, OneCandidateOnEachSideIsAMove) {
+    EXPECT_EQ(Compare(Listing(F("a", 1, kX) + "," + F("k", 1, kY)), Listing(F("b", 1, kX) + "," + F("k", 1, kY))),
+              "> a -> b\n");
+}
+
+TEST(ListingCompareMoves, CopiesOnEitherSideAreNoMove) {
+    // Two removed, one added with the same content: which one went there?
+    EXPECT_EQ(Compare(Listing(F("a1", 1, kX) + "," + F("a2", 1, kX)), Listing(F("b", 1, kX))),
+              "- a1\n- a2\n+ b\n");
+    // One removed, two added: a copy as well as a move, or two copies.
+    EXPECT_EQ(Compare(Listing(F("a", 1, kX)), Listing(F("b1", 1, kX) + "," + F("b2", 1, kX))), "- a\n+ b1\n+ b2\n");
+}
+
+TEST(ListingCompareMoves, DigestAndSizeBothMustAgree) {
+    EXPECT_EQ(Compare(Listing(F("a", 1, kX)), Listing(F("b", 1, kY))), "- a\n+ b\n");
+    EXPECT_EQ(Compare(Listing(F("a", 1, kX)), Listing(F("b", 2, kX))), "- a\n+ b\n");
+}
+
+TEST(ListingCompareMoves, SizeAndTimeAloneOnlyAGuessAskedFor) {
+    const std::string t = "2026-01-01T00:00:00Z";
+    const std::string old = Listing(F("a", 5, "", t)), now = Listing(F("b", 5, "", t));
+    EXPECT_EQ(Compare(old, now), "- a\n+ b\n");
+    EXPECT_EQ(Compare(old, now, true), ">? a -> b\n");
+    // Digests both hold that differ are not overruled by a guess.
+    EXPECT_EQ(Compare(Listing(F("a", 5, kX, t)), Listing(F("b", 5, kY, t)), true), "- a\n+ b\n");
+}
+
+TEST(ListingCompareMoves, DirectoryMovedWholeIsOneMove) {
+    // Two files alike inside (no move of their own) still move with it.
+    const std::string inside = F("u", 1, kX) + "," + F("e1", 0, kZ) + "," + F("e2", 0, kZ) + "," + D("s", F("v", 2, kY));
+    EXPECT_EQ(Compare(Listing(D("a", D("d", inside))), Listing(D("b", D("d2", inside)))), "- a\n> a/d -> b/d2\n+ b\n");
+}
+
+TEST(ListingCompareMoves, DirectoryWithAnythingElseIsNotMovedWhole) {
+    const std::string inside = F("u", 1, kX) + "," + F("w", 1, kY);
+    // Something more where it went.
+    EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", inside + "," + F("more", 3, kZ)))),
+              "- d\n> d/u -> e/u\n> d/w -> e/w\n+ e\n+ e/more\n");
+    // Something left behind changed.
+    EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", F("u", 1, kX) + "," + F("w", 1, kZ)))),
+              "- d\n> d/u -> e/u\n- d/w\n+ e\n+ e/w\n");
+    // Its files spread over two places.
+    EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", F("u", 1, kX)) + "," + D("f", F("w", 1, kY)))),
+              "- d\n> d/u -> e/u\n> d/w -> f/w\n+ e\n+ f\n");
+}
+
+TEST(ListingCompare, NothingBelowADirectoryNotEnteredIsCompared) {
+    EXPECT_EQ(Compare(Listing(D("d", "", false)), Listing(D("d", F("new", 1, kX)))), "");
+    EXPECT_EQ(Compare(Listing(D("d", F("old", 1, kX))), Listing(D("d", "", false))), "");
+}
+
+TEST(ListingCompare, ChangesComeInTheOrderOfThePathsBytes) {
+    // Names found by bytes above 0x7F (sorted as unsigned) and '/' after '.'.
+    const std::string old = Listing(D("a", F("x", 1, kX)) + "," + F("\\u00e9", 1, kY) + "," + F("a.b", 1, kZ));
+    const std::string now = Listing(F("\\u00e9", 2, kY) + "," + D("a", F("x", 1, kX) + "," + F("y", 1, "dddd")) + "," +
+                                    F("a.b", 1, kZ) + "," + F("0", 1, "eeee"));
+    EXPECT_EQ(Compare(old, now), "+ 0\n+ a/y\n~ \xC3\xA9: size 1 -> 2\n");
+}
+
+TEST(ListingCompare, ListingsThatAreNotReadAreNamedWithTheLine) {
+    const File good = TextFile(Listing(F("a", 1)));
+    const File bad = TextFile("{\"directory\": \"/t\", \"contents\": [\n{\"type\": \"file\"}\n");
+    try {
+        CompareListings(good.get(), bad.get(), CompareOptions());
+        FAIL() << "read";
+    } catch (const CompareReadError& error) {
+        EXPECT_FALSE(error.InOld());
+        EXPECT_EQ(error.Line(), 2u);
+    }
+}
+
+TEST(ListingCompareText, PathsThatCouldBeMisreadAreQuoted) {
+    EXPECT_EQ(ReportText("plain/name.txt"), "plain/name.txt");
+    EXPECT_EQ(ReportText("a -> b"), "\"a -> b\"");
+    EXPECT_EQ(ReportText("x: y"), "\"x: y\"");
+    EXPECT_EQ(ReportText("new\nline\t\"q\"\\"), "\"new\\nline\\t\\\"q\\\"\\\\\"");
+    EXPECT_EQ(ReportText("caf\xE9"), "\"caf\\xe9\"");
+    EXPECT_EQ(ReportText("c1\xC2\x85"), "\"c1\\xc2\\x85\"");
+    EXPECT_EQ(ReportText("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(ReportText(" lead"), "\" lead\"");
+}
+
+}  // namespace
