@@ -26,10 +26,6 @@ ComparedEntry FromRead(const ReadEntry& e) {
     return out;
 }
 
-std::string Joined(const std::string& directory, const std::string& name) {
-    return directory.empty() ? name : directory + "/" + name;
-}
-
 bool SizesAgree(const ComparedEntry& a, const ComparedEntry& b) { return !(a.hasSize && b.hasSize) || a.size == b.size; }
 bool BothSha256(const ComparedEntry& a, const ComparedEntry& b) { return !a.sha256.empty() && !b.sha256.empty(); }
 bool BothXxh128(const ComparedEntry& a, const ComparedEntry& b) { return !a.xxh128.empty() && !b.xxh128.empty(); }
@@ -70,6 +66,7 @@ public:
         };
         std::vector<Frame> open{{ListingIndex::kTop, false, 0}};
         std::string path;
+        std::string at;
         for (;;) {
             const JsonListingReader::Event event = reader.Next();
             if (event == JsonListingReader::Event::kEnd) return;
@@ -80,25 +77,25 @@ public:
             }
             const ReadEntry& entry = reader.Entry();
             const Frame frame = open.back();
-            const std::string at = Joined(path, entry.name);
+            at.assign(path);
+            if (!at.empty()) at += '/';
+            at += entry.name;
             Frame inside{ListingIndex::kNone, frame.unknown, path.size()};
             if (!frame.unknown) {
-                const ComparedEntry now = FromRead(entry);
                 const std::uint32_t found =
                     frame.old == ListingIndex::kNone ? ListingIndex::kNone : old_.Find(frame.old, entry.name);
                 if (found == ListingIndex::kNone) {
-                    Added(at, now);
+                    added_.push_back(list_.now.Add(at, entry));
                 } else {
                     seen_[found] = kSeen;
                     const ComparedEntry was = old_.Entry(found);
+                    const ComparedEntry now = FromRead(entry);
                     if (ChangedDetails(was, now) != 0) {
-                        Change change;
+                        ChangeList::Record change;
                         change.kind = ChangeKind::kChanged;
-                        change.path = at;
-                        change.hasOld = change.hasNew = true;
-                        change.old = was;
-                        change.now = now;
-                        changed_.push_back(std::move(change));
+                        change.old = list_.old.Add(at, was);
+                        change.now = list_.now.Add(std::string_view(), now);
+                        list_.records.push_back(change);
                     }
                     if (was.kind == Kind::kDirectory && now.kind == Kind::kDirectory) {
                         inside.old = found;
@@ -121,14 +118,10 @@ public:
     CompareResult Finish() {
         for (std::uint32_t entry = 1; entry < old_.Count(); ++entry) {
             if (seen_[entry] != kUnseen) continue;
-            Change change;
-            change.kind = ChangeKind::kRemoved;
-            change.path = old_.Path(entry);
-            change.hasOld = true;
-            change.old = old_.Entry(entry);
-            removed_.push_back(std::move(change));
+            removed_.push_back(list_.old.Add(old_.Path(entry), old_.Entry(entry)));
             removedNode_.push_back(entry);
         }
+        seen_ = std::vector<std::uint8_t>();
         removedPartner_.assign(removed_.size(), kNoPartner);
         addedPartner_.assign(added_.size(), kNoPartner);
         guessedPair_.assign(removed_.size(), false);
@@ -137,24 +130,37 @@ public:
         if (options_.guessMoves) PairFiles(Round::kSizeAndTime);
         MoveDirectories();
 
-        CompareResult result;
-        result.changes.reserve(changed_.size() + removed_.size() + added_.size() + directoryMoves_.size());
-        for (Change& change : changed_) result.changes.push_back(std::move(change));
+        std::vector<ChangeList::Record>& records = list_.records;
+        records.reserve(records.size() + removed_.size() + added_.size());
         for (std::size_t r = 0; r < removed_.size(); ++r) {
             if (removedTaken_[r]) continue;
             const std::size_t a = removedPartner_[r];
+            ChangeList::Record change;
+            change.old = removed_[r];
             if (a == kNoPartner) {
-                result.changes.push_back(std::move(removed_[r]));
-                continue;
+                change.kind = ChangeKind::kRemoved;
+            } else {
+                change.kind = ChangeKind::kMoved;
+                change.now = added_[a];
+                change.guessed = guessedPair_[r];
             }
-            result.changes.push_back(Moved(r, a, guessedPair_[r]));
+            records.push_back(change);
         }
-        for (std::size_t a = 0; a < added_.size(); ++a)
-            if (!addedTaken_[a] && addedPartner_[a] == kNoPartner) result.changes.push_back(std::move(added_[a]));
-        for (Change& move : directoryMoves_) result.changes.push_back(std::move(move));
-        std::stable_sort(result.changes.begin(), result.changes.end(),
-                         [](const Change& a, const Change& b) { return a.path < b.path; });
-        for (const Change& change : result.changes) {
+        for (std::size_t a = 0; a < added_.size(); ++a) {
+            if (addedTaken_[a] || addedPartner_[a] != kNoPartner) continue;
+            ChangeList::Record change;
+            change.kind = ChangeKind::kAdded;
+            change.now = added_[a];
+            records.push_back(change);
+        }
+        records.insert(records.end(), directoryMoves_.begin(), directoryMoves_.end());
+        const ChangeList& list = list_;
+        std::stable_sort(records.begin(), records.end(),
+                         [&list](const ChangeList::Record& a, const ChangeList::Record& b) {
+                             return list.PathOf(a) < list.PathOf(b);
+                         });
+        CompareResult result;
+        for (const ChangeList::Record& change : records) {
             switch (change.kind) {
             case ChangeKind::kAdded: ++result.counts.added; break;
             case ChangeKind::kRemoved: ++result.counts.removed; break;
@@ -162,6 +168,7 @@ public:
             case ChangeKind::kMoved: ++result.counts.moved; break;
             }
         }
+        result.changes = std::move(list_);
         result.notEntered = notEntered_;
         return result;
     }
@@ -170,26 +177,8 @@ private:
     static constexpr std::uint8_t kUnseen = 0, kSeen = 1, kUnknown = 2;
     static constexpr std::size_t kNoPartner = SIZE_MAX;
 
-    void Added(const std::string& path, const ComparedEntry& now) {
-        Change change;
-        change.kind = ChangeKind::kAdded;
-        change.path = path;
-        change.hasNew = true;
-        change.now = now;
-        added_.push_back(std::move(change));
-    }
-
-    Change Moved(std::size_t r, std::size_t a, bool guessed) const {
-        Change move;
-        move.kind = ChangeKind::kMoved;
-        move.path = removed_[r].path;
-        move.to = added_[a].path;
-        move.guessed = guessed;
-        move.hasOld = move.hasNew = true;
-        move.old = removed_[r].old;
-        move.now = added_[a].now;
-        return move;
-    }
+    std::string_view RemovedPath(std::size_t r) const { return list_.old.Path(removed_[r]); }
+    std::string_view AddedPath(std::size_t a) const { return list_.now.Path(added_[a]); }
 
     // Pairs each removed file with the added one whose key it shares, where
     // exactly one of each holds that key: two copies of a file leave no
@@ -204,26 +193,26 @@ private:
         // in place before any is looked at (the holders view them).
         std::vector<std::string> made;
         if (round == Round::kSizeAndTime) made.reserve(removed_.size() + added_.size());
-        const auto keyOf = [&made, round](const ComparedEntry& e) -> std::string_view {
+        const auto keyOf = [&made, round](const ComparedEntries& side, std::uint32_t e) -> std::string_view {
             switch (round) {
-            case Round::kSha256: return e.sha256;
-            case Round::kXxh128: return e.xxh128;
+            case Round::kSha256: return side.Sha256(e);
+            case Round::kXxh128: return side.Xxh128(e);
             case Round::kSizeAndTime:
-                if (!e.hasSize || !e.hasModified) return std::string_view();
-                made.push_back(std::to_string(e.size) + " " + std::to_string(e.modified));
+                if (!side.HasSize(e) || !side.HasModified(e)) return std::string_view();
+                made.push_back(std::to_string(side.Size(e)) + " " + std::to_string(side.Modified(e)));
                 return made.back();
             }
             return std::string_view();
         };
         std::vector<Holder> holders;
         for (std::size_t r = 0; r < removed_.size(); ++r) {
-            if (removedPartner_[r] != kNoPartner || removed_[r].old.kind != Kind::kFile) continue;
-            const std::string_view key = keyOf(removed_[r].old);
+            if (removedPartner_[r] != kNoPartner || list_.old.Kind(removed_[r]) != Kind::kFile) continue;
+            const std::string_view key = keyOf(list_.old, removed_[r]);
             if (!key.empty()) holders.push_back({key, false, r});
         }
         for (std::size_t a = 0; a < added_.size(); ++a) {
-            if (addedPartner_[a] != kNoPartner || added_[a].now.kind != Kind::kFile) continue;
-            const std::string_view key = keyOf(added_[a].now);
+            if (addedPartner_[a] != kNoPartner || list_.now.Kind(added_[a]) != Kind::kFile) continue;
+            const std::string_view key = keyOf(list_.now, added_[a]);
             if (!key.empty()) holders.push_back({key, true, a});
         }
         std::sort(holders.begin(), holders.end(), [](const Holder& x, const Holder& y) { return x.key < y.key; });
@@ -236,7 +225,8 @@ private:
             }
             begin = end;
             if (removedCount != 1 || addedCount != 1) continue;
-            const SameBy same = SameFile(removed_[r].old, added_[a].now, options_.guessMoves);
+            const SameBy same =
+                SameFile(list_.old.Entry(removed_[r]), list_.now.Entry(added_[a]), options_.guessMoves);
             // A guess only where no digest both hold could tell them apart.
             if (same == SameBy::kNone || (round == Round::kSizeAndTime && same != SameBy::kGuess)) continue;
             removedPartner_[r] = a;
@@ -259,8 +249,8 @@ private:
         std::unordered_map<std::string_view, std::size_t> addedAt;
         std::vector<std::string_view> addedPaths;
         for (std::size_t a = 0; a < added_.size(); ++a) {
-            addedAt.emplace(added_[a].path, a);
-            addedPaths.push_back(added_[a].path);
+            addedAt.emplace(AddedPath(a), a);
+            addedPaths.push_back(AddedPath(a));
         }
         std::sort(addedPaths.begin(), addedPaths.end());
         std::unordered_map<std::uint32_t, std::size_t> removedAt;
@@ -285,20 +275,20 @@ private:
 
         // Outermost first: the removed entries come in the listing's order.
         for (std::size_t d = 0; d < removed_.size(); ++d) {
-            const ComparedEntry& directory = removed_[d].old;
-            if (removedTaken_[d] || directory.kind != Kind::kDirectory || !directory.entered) continue;
+            if (removedTaken_[d] || list_.old.Kind(removed_[d]) != Kind::kDirectory || !list_.old.Entered(removed_[d]))
+                continue;
             const std::uint32_t node = removedNode_[d];
             if (!pairedBelow[node]) continue;
             const std::uint32_t end = old_.SubtreeEnd(node);
-            const std::string prefix = removed_[d].path + "/";
+            const std::string prefix = std::string(RemovedPath(d)) + "/";
             // Where a paired file below it went says where it would have gone.
             std::string to;
             for (std::uint32_t below = node + 1; below < end && to.empty(); ++below) {
                 const std::size_t r = removedOf(below);
                 if (r == kNoPartner) break;
                 if (removedPartner_[r] == kNoPartner) continue;
-                const std::string relative = removed_[r].path.substr(prefix.size());
-                const std::string& there = added_[removedPartner_[r]].path;
+                const std::string relative = std::string(RemovedPath(r).substr(prefix.size()));
+                const std::string there(AddedPath(removedPartner_[r]));
                 if (there.size() > relative.size() + 1 &&
                     there.compare(there.size() - relative.size() - 1, std::string::npos, "/" + relative) == 0)
                     to = there.substr(0, there.size() - relative.size() - 1);
@@ -308,13 +298,13 @@ private:
             if (to.empty()) continue;
             const auto target = addedAt.find(to);
             if (target == addedAt.end() || addedTaken_[target->second]) continue;
-            const ComparedEntry& into = added_[target->second].now;
-            if (into.kind != Kind::kDirectory || !into.entered) continue;
+            const std::uint32_t into = added_[target->second];
+            if (list_.now.Kind(into) != Kind::kDirectory || !list_.now.Entered(into)) continue;
             // Nothing else below the new one.
             const std::string below = to + "/";
             const std::string pastBelow = to + "0";  // '0' follows '/'
-            const auto first = std::lower_bound(addedPaths.begin(), addedPaths.end(), below);
-            const auto last = std::lower_bound(addedPaths.begin(), addedPaths.end(), pastBelow);
+            const auto first = std::lower_bound(addedPaths.begin(), addedPaths.end(), std::string_view(below));
+            const auto last = std::lower_bound(addedPaths.begin(), addedPaths.end(), std::string_view(pastBelow));
             if (static_cast<std::size_t>(last - first) != end - node - 1) continue;
             bool whole = true, guessed = false;
             std::vector<std::size_t> taken;
@@ -324,13 +314,13 @@ private:
                     whole = false;
                     break;
                 }
-                const auto there = addedAt.find(below + removed_[r].path.substr(prefix.size()));
+                const auto there = addedAt.find(below + std::string(RemovedPath(r).substr(prefix.size())));
                 if (there == addedAt.end() || addedTaken_[there->second]) {
                     whole = false;
                     break;
                 }
-                const ComparedEntry& was = removed_[r].old;
-                const ComparedEntry& now = added_[there->second].now;
+                const ComparedEntry was = list_.old.Entry(removed_[r]);
+                const ComparedEntry now = list_.now.Entry(added_[there->second]);
                 const std::size_t partner = removedPartner_[r];
                 // An added entry paired with a file from elsewhere is that file's.
                 const std::size_t claimedBy = addedPartner_[there->second];
@@ -358,31 +348,28 @@ private:
             for (std::uint32_t entry = node; entry < end; ++entry) removedTaken_[removedOf(entry)] = true;
             addedTaken_[target->second] = true;
             for (const std::size_t a : taken) addedTaken_[a] = true;
-            Change move;
+            ChangeList::Record move;
             move.kind = ChangeKind::kMoved;
-            move.path = removed_[d].path;
-            move.to = to;
-            move.guessed = guessed;
-            move.hasOld = move.hasNew = true;
-            move.old = directory;
+            move.old = removed_[d];
             move.now = into;
-            directoryMoves_.push_back(std::move(move));
+            move.guessed = guessed;
+            directoryMoves_.push_back(move);
         }
     }
 
     const ListingIndex& old_;
     const CompareOptions& options_;
     std::vector<std::uint8_t> seen_;  // each OLD entry: unseen (removed), seen, or below a directory not entered
-    std::vector<Change> added_;
-    std::vector<Change> removed_;
-    std::vector<std::uint32_t> removedNode_;  // each removed change's OLD entry
-    std::vector<Change> changed_;
+    ChangeList list_;                 // the entries kept, and the changed ones' records as they are found
+    std::vector<std::uint32_t> added_;        // in list_.now
+    std::vector<std::uint32_t> removed_;      // in list_.old, in OLD's order
+    std::vector<std::uint32_t> removedNode_;  // each removed entry's number in OLD
     std::vector<std::size_t> removedPartner_;  // the added file a removed one moved to
     std::vector<std::size_t> addedPartner_;
     std::vector<bool> guessedPair_;
     std::vector<bool> removedTaken_;  // part of a directory moved whole
     std::vector<bool> addedTaken_;
-    std::vector<Change> directoryMoves_;
+    std::vector<ChangeList::Record> directoryMoves_;
     std::size_t notEntered_ = 0;
 };
 
@@ -395,6 +382,20 @@ ComparedListingState StateOf(const ReadReport& report) {
 }
 
 }  // namespace
+
+Change ChangeList::At(std::size_t at) const {
+    const Record& record = records[at];
+    Change change;
+    change.kind = record.kind;
+    change.guessed = record.guessed;
+    change.path = std::string(PathOf(record));
+    change.hasOld = record.kind != ChangeKind::kAdded;
+    change.hasNew = record.kind != ChangeKind::kRemoved;
+    if (change.hasOld) change.old = old.Entry(record.old);
+    if (change.hasNew) change.now = now.Entry(record.now);
+    if (record.kind == ChangeKind::kMoved) change.to = std::string(now.Path(record.now));
+    return change;
+}
 
 unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) {
     if (old.kind != now.kind) return kTypeChanged;

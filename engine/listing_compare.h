@@ -12,6 +12,7 @@
 // two listings always give the same report.
 //
 // Thread ownership: one thread's; nothing is shared.
+#include "compared_entries.h"
 #include "json_listing_reader.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CompareOptions {
@@ -71,8 +73,28 @@ struct CompareCounts {
     std::size_t Total() const { return added + removed + changed + moved; }
 };
 
+// The differences found, each a small record referring to the entries kept
+// of each side; a Change is made of one only as the report is written.
+struct ChangeList {
+    struct Record {
+        ChangeKind kind = ChangeKind::kAdded;
+        bool guessed = false;
+        std::uint32_t old = 0;  // in old: removed, changed, moved
+        std::uint32_t now = 0;  // in now: added, changed, moved
+    };
+    ComparedEntries old;  // paths as OLD has them
+    ComparedEntries now;  // paths as NEW has them (none kept for a changed entry: it is OLD's)
+    std::vector<Record> records;  // sorted by path bytes once the comparison is done
+
+    std::size_t Size() const { return records.size(); }
+    std::string_view PathOf(const Record& record) const {
+        return record.kind == ChangeKind::kAdded ? now.Path(record.now) : old.Path(record.old);
+    }
+    Change At(std::size_t at) const;
+};
+
 struct CompareResult {
-    std::vector<Change> changes;  // sorted by path bytes
+    ChangeList changes;  // sorted by path bytes
     CompareCounts counts;
     ComparedListingState old;
     ComparedListingState now;
