@@ -42,16 +42,10 @@ int RunCompareCommand(const CliOptions& options) {
     compare.guessMoves = options.guessMoves;
     CompareResult result;
     try {
-        std::unique_ptr<OldListing> old;
-        {
-            const PlainFile file = OpenListing(options.compareOld);
-            if (!file) return kExitUsage;
-            try {
-                old = std::make_unique<OldListing>(file.get());
-            } catch (const CompareReadError& error) {
-                return cannotRead(options.compareOld, error);
-            }
-        }
+        // OLD is read when it is needed, so it stays open till then.
+        const PlainFile oldFile = OpenListing(options.compareOld);
+        if (!oldFile) return kExitUsage;
+        const auto old = std::make_unique<OldListing>(oldFile.get());
         const SysPath newPath = PathFromArgument(options.directory);
         PlainFile now;
         if (DirectoryExists(newPath)) {
@@ -85,8 +79,10 @@ int RunCompareCommand(const CliOptions& options) {
         try {
             result = CompareWithOld(*old, now.get(), compare);
         } catch (const CompareReadError& error) {
-            return cannotRead(options.directory, error);
+            return cannotRead(error.InOld() ? options.compareOld : options.directory, error);
         }
+    } catch (const CompareReadError& error) {
+        return cannotRead(options.compareOld, error);  // OLD read for the details it holds
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));
         return kExitUsage;

@@ -51,14 +51,47 @@ SameBy SameFile(const ComparedEntry& a, const ComparedEntry& b, bool guessMoves)
 // that is empty takes the file out of the round.
 enum class Round { kSha256, kXxh128, kSizeAndTime };
 
-class Comparison {
+// One listing read one event ahead, its read errors said as OLD's or NEW's.
+class Cursor {
 public:
-    Comparison(const ListingIndex& old, const CompareOptions& options)
-        : old_(old), options_(options), seen_(old.Count(), kUnseen) {
-        seen_[ListingIndex::kTop] = kSeen;
+    Cursor(std::FILE* listing, bool isOld) : reader_(Opened(listing, isOld)), isOld_(isOld) { Advance(); }
+    JsonListingReader::Event Current() const { return event_; }
+    const ReadEntry& Entry() const { return reader_.Entry(); }
+    const ReadReport& Report() const { return reader_.Report(); }
+    void Advance() {
+        try {
+            event_ = reader_.Next();
+        } catch (const ListingReadError& error) {
+            throw CompareReadError(isOld_, error);
+        }
     }
 
+private:
+    static JsonListingReader Opened(std::FILE* listing, bool isOld) {
+        try {
+            return JsonListingReader(listing);
+        } catch (const ListingReadError& error) {
+            throw CompareReadError(isOld, error);
+        }
+    }
+
+    JsonListingReader reader_;
+    bool isOld_;
+    JsonListingReader::Event event_ = JsonListingReader::Event::kEnd;
+};
+
+class Comparison {
+public:
+    // OLD from its index, NEW read against it (Read).
+    Comparison(const ListingIndex& old, const CompareOptions& options)
+        : index_(&old), options_(options), seen_(old.Count(), kUnseen) {
+        seen_[ListingIndex::kTop] = kSeen;
+    }
+    // Both read side by side (Merge).
+    explicit Comparison(const CompareOptions& options) : options_(options) {}
+
     void Read(JsonListingReader& reader) {
+        const ListingIndex& old = *index_;
         struct Frame {
             std::uint32_t old;  // OLD's directory at the same path; kNone where OLD has none
             bool unknown;       // one listing did not enter it: nothing below is compared
@@ -83,12 +116,12 @@ public:
             Frame inside{ListingIndex::kNone, frame.unknown, path.size()};
             if (!frame.unknown) {
                 const std::uint32_t found =
-                    frame.old == ListingIndex::kNone ? ListingIndex::kNone : old_.Find(frame.old, entry.name);
+                    frame.old == ListingIndex::kNone ? ListingIndex::kNone : old.Find(frame.old, entry.name);
                 if (found == ListingIndex::kNone) {
                     added_.push_back(list_.now.Add(at, entry));
                 } else {
                     seen_[found] = kSeen;
-                    const ComparedEntry was = old_.Entry(found);
+                    const ComparedEntry was = old.Entry(found);
                     const ComparedEntry now = FromRead(entry);
                     if (ChangedDetails(was, now) != 0) {
                         ChangeList::Record change;
@@ -102,7 +135,7 @@ public:
                         if (!was.entered || !now.entered) {
                             ++notEntered_;
                             inside.unknown = true;
-                            for (std::uint32_t below = found + 1; below < old_.SubtreeEnd(found); ++below)
+                            for (std::uint32_t below = found + 1; below < old.SubtreeEnd(found); ++below)
                                 seen_[below] = kUnknown;
                         }
                     }
@@ -115,11 +148,90 @@ public:
         }
     }
 
+    // Both listings side by side, each directory's entries in the order of
+    // their names' bytes: an entry only one holds is added or removed with
+    // everything below it, one both hold is compared and, both directories
+    // entered, both go into it. Throws ListingsNotSorted at a name not after
+    // the one before it.
+    void Merge(Cursor& old, Cursor& now) {
+        using Event = JsonListingReader::Event;
+        struct Level {
+            std::size_t pathLength;
+            std::string lastOld, lastNew;  // the names read last in it; empty before the first
+            bool anyOld = false, anyNew = false;
+        };
+        const auto after = [](std::string& last, bool& any, const std::string& name) {
+            if (any && !(last < name)) throw ListingsNotSorted();
+            last = name;
+            any = true;
+        };
+        std::vector<Level> levels{{0, {}, {}}};
+        std::string path;
+        for (;;) {
+            const bool oldEnds = old.Current() == Event::kLeave || old.Current() == Event::kEnd;
+            const bool newEnds = now.Current() == Event::kLeave || now.Current() == Event::kEnd;
+            if (oldEnds && newEnds) {
+                // Both are in the same directory, so both end it alike.
+                if (old.Current() == Event::kEnd || now.Current() == Event::kEnd) return;
+                path.resize(levels.back().pathLength);
+                levels.pop_back();
+                old.Advance();
+                now.Advance();
+                continue;
+            }
+            Level& level = levels.back();
+            const int order = oldEnds ? 1 : newEnds ? -1 : old.Entry().name.compare(now.Entry().name);
+            if (order < 0) {
+                after(level.lastOld, level.anyOld, old.Entry().name);
+                Below(old, path, true, Side::kRemoved);
+                continue;
+            }
+            if (order > 0) {
+                after(level.lastNew, level.anyNew, now.Entry().name);
+                Below(now, path, true, Side::kAdded);
+                continue;
+            }
+            after(level.lastOld, level.anyOld, old.Entry().name);
+            after(level.lastNew, level.anyNew, now.Entry().name);
+            std::string at = path;
+            if (!at.empty()) at += '/';
+            at += now.Entry().name;
+            const ComparedEntry was = FromRead(old.Entry());
+            const ComparedEntry is = FromRead(now.Entry());
+            if (ChangedDetails(was, is) != 0) {
+                ChangeList::Record change;
+                change.kind = ChangeKind::kChanged;
+                change.old = list_.old.Add(at, was);
+                change.now = list_.now.Add(std::string_view(), is);
+                list_.records.push_back(change);
+            }
+            const bool bothDirectories = was.kind == Kind::kDirectory && is.kind == Kind::kDirectory;
+            const bool unknown = bothDirectories && (!was.entered || !is.entered);
+            if (unknown) ++notEntered_;
+            if (bothDirectories && !unknown && old.Current() == Event::kDirectory &&
+                now.Current() == Event::kDirectory) {
+                levels.push_back({path.size(), {}, {}});
+                path = at;
+                old.Advance();
+                now.Advance();
+                continue;
+            }
+            // Below one listing's directory alone: removed or added, unless
+            // one listing did not enter it; the same where only one holds
+            // what is below (a directory that is a file in the other).
+            Below(old, at, false, unknown ? Side::kSkipped : Side::kRemoved);
+            Below(now, at, false, unknown ? Side::kSkipped : Side::kAdded);
+        }
+    }
+
     CompareResult Finish() {
-        for (std::uint32_t entry = 1; entry < old_.Count(); ++entry) {
-            if (seen_[entry] != kUnseen) continue;
-            removed_.push_back(list_.old.Add(old_.Path(entry), old_.Entry(entry)));
-            removedNode_.push_back(entry);
+        if (index_ != nullptr) {
+            const ListingIndex& old = *index_;
+            for (std::uint32_t entry = 1; entry < old.Count(); ++entry) {
+                if (seen_[entry] != kUnseen) continue;
+                removed_.push_back(list_.old.Add(old.Path(entry), old.Entry(entry)));
+                removedNode_.push_back(entry);
+            }
         }
         seen_ = std::vector<std::uint8_t>();
         removedPartner_.assign(removed_.size(), kNoPartner);
@@ -176,6 +288,81 @@ public:
 private:
     static constexpr std::uint8_t kUnseen = 0, kSeen = 1, kUnknown = 2;
     static constexpr std::size_t kNoPartner = SIZE_MAX;
+
+    enum class Side { kRemoved, kAdded, kSkipped };
+
+    // Takes the cursor's entry (with self) or only what is below it (the
+    // entry itself already taken) as removed, added or not compared, and
+    // moves the cursor past it. directory: the path the entry is in, or,
+    // without self, the entry's own.
+    void Below(Cursor& cursor, const std::string& directory, bool self, Side side) {
+        using Event = JsonListingReader::Event;
+        struct Open {
+            std::size_t pathLength;
+            std::uint32_t removed;  // the directory's number among the removed; kNone for none
+        };
+        std::string path = directory;
+        std::vector<Open> open;
+        const auto take = [&](const ReadEntry& entry, std::uint32_t parent) -> std::uint32_t {
+            const std::size_t length = path.size();
+            if (!path.empty()) path += '/';
+            path += entry.name;
+            std::uint32_t number = ListingIndex::kNone;
+            if (side == Side::kAdded) {
+                added_.push_back(list_.now.Add(path, entry));
+            } else if (side == Side::kRemoved) {
+                if (removed_.size() >= ListingIndex::kNone - 1) throw std::length_error("more than 4 billion removed");
+                number = static_cast<std::uint32_t>(removed_.size());
+                removed_.push_back(list_.old.Add(path, entry));
+                removedNode_.push_back(number);
+                removedParent_.push_back(parent);
+                removedEnd_.push_back(number + 1);
+            }
+            path.resize(length);
+            return number;
+        };
+        if (self) {
+            const std::uint32_t number = take(cursor.Entry(), ListingIndex::kNone);
+            if (cursor.Current() != Event::kDirectory) {
+                cursor.Advance();
+                return;
+            }
+            if (!path.empty()) path += '/';
+            path += cursor.Entry().name;
+            open.push_back({directory.size(), number});
+        } else {
+            if (cursor.Current() != Event::kDirectory) {
+                cursor.Advance();
+                return;
+            }
+            open.push_back({directory.size(), ListingIndex::kNone});
+        }
+        for (cursor.Advance();; cursor.Advance()) {
+            switch (cursor.Current()) {
+            case Event::kEnd: return;  // not before the top's end: the reader keeps them paired
+            case Event::kLeave:
+                if (open.back().removed != ListingIndex::kNone)
+                    removedEnd_[open.back().removed] = static_cast<std::uint32_t>(removed_.size());
+                path.resize(open.back().pathLength);
+                open.pop_back();
+                if (open.empty()) {
+                    cursor.Advance();
+                    return;
+                }
+                break;
+            case Event::kEntry: take(cursor.Entry(), open.back().removed); break;
+            case Event::kDirectory: {
+                const std::uint32_t number = take(cursor.Entry(), open.back().removed);
+                const std::size_t length = path.size();
+                if (!path.empty()) path += '/';
+                path += cursor.Entry().name;
+                open.push_back({length, number});
+                break;
+            }
+            }
+        }
+    }
+
 
     std::string_view RemovedPath(std::size_t r) const { return list_.old.Path(removed_[r]); }
     std::string_view AddedPath(std::size_t a) const { return list_.now.Path(added_[a]); }
@@ -253,11 +440,26 @@ private:
             addedPaths.push_back(AddedPath(a));
         }
         std::sort(addedPaths.begin(), addedPaths.end());
+        // OLD's entries are numbered as its index numbers them, or, read
+        // side by side, as the removed entries are (each removed directory's
+        // entries all removed, right after it).
+        const ListingIndex* const index = index_;
+        const auto nodeCount = [this, index]() -> std::size_t {
+            return index != nullptr ? index->Count() : removed_.size();
+        };
+        const auto parentOf = [this, index](std::uint32_t node) {
+            return index != nullptr ? index->Parent(node) : removedParent_[node];
+        };
+        const auto endOf = [this, index](std::uint32_t node) {
+            return index != nullptr ? index->SubtreeEnd(node) : removedEnd_[node];
+        };
         std::unordered_map<std::uint32_t, std::size_t> removedAt;
-        for (std::size_t r = 0; r < removed_.size(); ++r) removedAt.emplace(removedNode_[r], r);
+        if (index != nullptr)
+            for (std::size_t r = 0; r < removed_.size(); ++r) removedAt.emplace(removedNode_[r], r);
         // Below a removed directory every entry is removed too; kNoPartner
         // where a listing that names one entry twice says otherwise.
-        const auto removedOf = [&removedAt](std::uint32_t entry) {
+        const auto removedOf = [&removedAt, index](std::uint32_t entry) -> std::size_t {
+            if (index == nullptr) return entry;
             const auto found = removedAt.find(entry);
             return found == removedAt.end() ? kNoPartner : found->second;
         };
@@ -265,11 +467,11 @@ private:
         // Only directories with a paired file below them can have moved
         // whole: marked once, up from each such file, so a tree of removed
         // directories without moves costs one pass, however deep.
-        std::vector<bool> pairedBelow(old_.Count(), false);
+        std::vector<bool> pairedBelow(nodeCount(), false);
         for (std::size_t r = 0; r < removed_.size(); ++r) {
             if (removedPartner_[r] == kNoPartner) continue;
-            for (std::uint32_t up = old_.Parent(removedNode_[r]); up != ListingIndex::kNone && !pairedBelow[up];
-                 up = old_.Parent(up))
+            for (std::uint32_t up = parentOf(removedNode_[r]); up != ListingIndex::kNone && !pairedBelow[up];
+                 up = parentOf(up))
                 pairedBelow[up] = true;
         }
 
@@ -279,7 +481,7 @@ private:
                 continue;
             const std::uint32_t node = removedNode_[d];
             if (!pairedBelow[node]) continue;
-            const std::uint32_t end = old_.SubtreeEnd(node);
+            const std::uint32_t end = endOf(node);
             const std::string prefix = std::string(RemovedPath(d)) + "/";
             // Where a paired file below it went says where it would have gone.
             std::string to;
@@ -357,13 +559,17 @@ private:
         }
     }
 
-    const ListingIndex& old_;
+    const ListingIndex* index_ = nullptr;  // none where both are read side by side
     const CompareOptions& options_;
     std::vector<std::uint8_t> seen_;  // each OLD entry: unseen (removed), seen, or below a directory not entered
     ChangeList list_;                 // the entries kept, and the changed ones' records as they are found
     std::vector<std::uint32_t> added_;        // in list_.now
     std::vector<std::uint32_t> removed_;      // in list_.old, in OLD's order
     std::vector<std::uint32_t> removedNode_;  // each removed entry's number in OLD
+    // Read side by side: each removed entry's removed directory (kNone for
+    // none) and where the removed entries below it end.
+    std::vector<std::uint32_t> removedParent_;
+    std::vector<std::uint32_t> removedEnd_;
     std::vector<std::size_t> removedPartner_;  // the added file a removed one moved to
     std::vector<std::size_t> addedPartner_;
     std::vector<bool> guessedPair_;
@@ -409,21 +615,36 @@ unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) {
     return details;
 }
 
-OldListing::OldListing(std::FILE* listing) {
-    try {
-        JsonListingReader reader(listing);
-        index_ = std::make_unique<ListingIndex>(reader);
-    } catch (const ListingReadError& error) {
-        throw CompareReadError(true, error);
-    }
-}
+OldListing::OldListing(std::FILE* listing) : listing_(listing) {}
 
 OldListing::~OldListing() = default;
 
-HeldDetails OldListing::Held() const { return index_->Held(); }
+const ListingIndex& OldListing::Index() {
+    if (!index_) {
+        try {
+            JsonListingReader reader(listing_);
+            index_ = std::make_unique<ListingIndex>(reader);
+        } catch (const ListingReadError& error) {
+            throw CompareReadError(true, error);
+        }
+    }
+    return *index_;
+}
 
-CompareResult CompareWithOld(const OldListing& old, std::FILE* newListing, const CompareOptions& options) {
-    Comparison comparison(old.Index(), options);
+HeldDetails OldListing::Held() { return Index().Held(); }
+
+namespace {
+
+// Where a listing can be read again from: its place now; -1 for a stream
+// that cannot go back (a pipe, a terminal).
+long ReadAgainFrom(std::FILE* listing) {
+    const long at = std::ftell(listing);
+    if (at < 0 || std::fseek(listing, at, SEEK_SET) != 0) return -1;
+    return at;
+}
+
+CompareResult CompareIndexed(const ListingIndex& old, std::FILE* newListing, const CompareOptions& options) {
+    Comparison comparison(old, options);
     ReadReport newReport;
     try {
         JsonListingReader reader(newListing);
@@ -433,12 +654,41 @@ CompareResult CompareWithOld(const OldListing& old, std::FILE* newListing, const
         throw CompareReadError(false, error);
     }
     CompareResult result = comparison.Finish();
-    result.old = StateOf(old.Index().Report());
+    result.old = StateOf(old.Report());
     result.now = StateOf(newReport);
     return result;
 }
 
+}  // namespace
+
+CompareResult CompareSortedListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
+    Cursor old(oldListing, true);
+    Cursor now(newListing, false);
+    Comparison comparison(options);
+    comparison.Merge(old, now);
+    CompareResult result = comparison.Finish();
+    result.old = StateOf(old.Report());
+    result.now = StateOf(now.Report());
+    return result;
+}
+
+CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options) {
+    if (!old.index_) {
+        const long oldAt = ReadAgainFrom(old.listing_);
+        const long newAt = oldAt < 0 ? -1 : ReadAgainFrom(newListing);
+        if (newAt >= 0) {
+            try {
+                return CompareSortedListings(old.listing_, newListing, options);
+            } catch (const ListingsNotSorted&) {
+                if (std::fseek(old.listing_, oldAt, SEEK_SET) != 0 || std::fseek(newListing, newAt, SEEK_SET) != 0)
+                    throw std::runtime_error("cannot read the listings again");
+            }
+        }
+    }
+    return CompareIndexed(old.Index(), newListing, options);
+}
+
 CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
-    const OldListing old(oldListing);
+    OldListing old(oldListing);
     return CompareWithOld(old, newListing, options);
 }

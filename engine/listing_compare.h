@@ -129,24 +129,44 @@ struct HeldDetails {
 
 class ListingIndex;
 
-// OLD, read whole into its index.
+// OLD, read whole into its index when it is first needed: a comparison
+// with a listing file tries first to read both side by side (see
+// CompareWithOld), which needs no index.
 class OldListing {
 public:
-    // Throws CompareReadError where it is not a listing.
+    // The listing stays open, and is not read, until it is needed: it must
+    // outlive this. Throws CompareReadError where it is not a listing.
     explicit OldListing(std::FILE* listing);
     ~OldListing();
     OldListing(const OldListing&) = delete;
     OldListing& operator=(const OldListing&) = delete;
-    HeldDetails Held() const;
-    const ListingIndex& Index() const { return *index_; }
+    // Both read OLD whole into its index, if it is not yet.
+    HeldDetails Held();
+    const ListingIndex& Index();
 
 private:
+    friend CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
+    std::FILE* listing_;
     std::unique_ptr<ListingIndex> index_;
 };
 
-// Reads NEW to its end and compares it with OLD. Throws CompareReadError
-// where NEW is not a listing.
-CompareResult CompareWithOld(const OldListing& old, std::FILE* newListing, const CompareOptions& options);
+// Reads NEW to its end and compares it with OLD. Where both are files that
+// can be read again (not pipes) and OLD is not yet read, the two are first
+// read side by side, in constant memory but for the differences, as long as
+// every directory's entries come sorted by their names' bytes in both (as
+// `--sort name` writes them); at the first entry out of that order both are
+// read again from where they began, OLD into its index. The report is the
+// same either way. Throws CompareReadError where either is not a listing.
+CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
+
+// Only side by side; throws ListingsNotSorted at the first entry out of
+// order (a name not after the one before it in the same directory, a name
+// twice), having read both listings up to there.
+class ListingsNotSorted : public std::runtime_error {
+public:
+    ListingsNotSorted() : std::runtime_error("the listings are not sorted by name") {}
+};
+CompareResult CompareSortedListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options);
 
 // Both at once.
 CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options);
