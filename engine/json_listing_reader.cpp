@@ -104,14 +104,22 @@ JsonListingReader::JsonListingReader(std::FILE* in) : in_(in) {
     TopMembersUntilContents();
 }
 
+bool JsonListingReader::Fill() {
+    if (at_ < end_) return true;
+    if (buffer_.empty()) buffer_.resize(kBufferSize);
+    at_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+    return end_ != 0;
+}
+
 int JsonListingReader::Peek() {
-    const int c = std::getc(in_);
-    if (c != EOF) std::ungetc(c, in_);
-    return c;
+    if (!Fill()) return EOF;
+    return static_cast<unsigned char>(buffer_[at_]);
 }
 
 int JsonListingReader::Get() {
-    const int c = std::getc(in_);
+    if (!Fill()) return EOF;
+    const int c = static_cast<unsigned char>(buffer_[at_++]);
     if (c == '\n') ++line_;
     return c;
 }

@@ -98,7 +98,15 @@ private:
     void TopMembersUntilContents();
     void TopMembersAfterContents();
 
+    // The stream is read in blocks, not a byte a call: a listing of a
+    // million entries is a hundred million bytes. What is read ahead of the
+    // listing's end is the reader's, so the stream is not read after it.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    bool Fill();  // false at the stream's end (or an error, which the text being cut then says)
     std::FILE* in_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
     std::size_t line_ = 1;
     std::string directory_;
     ReadEntry entry_;

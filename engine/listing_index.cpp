@@ -7,9 +7,15 @@
 namespace {
 
 std::uint32_t Length(const std::string& text) {
-    // A name or digest of 4 GiB is no listing's.
-    if (text.size() > UINT32_MAX) throw std::length_error("a name of more than 4 GiB");
+    // A link target of 4 GiB is no listing's.
+    if (text.size() > UINT32_MAX) throw std::length_error("a link target of more than 4 GiB");
     return static_cast<std::uint32_t>(text.size());
+}
+
+std::uint16_t ShortLength(const std::string& text) {
+    // Names are at most a few hundred bytes, digests a hundred or so.
+    if (text.size() > UINT16_MAX) throw std::length_error("a name or digest of more than 64 KiB");
+    return static_cast<std::uint16_t>(text.size());
 }
 
 }  // namespace
@@ -45,16 +51,16 @@ std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
     Node node;
     node.textAt = text_.size();
     node.parent = parent;
-    node.nameLength = Length(entry.name);
+    node.nameLength = ShortLength(entry.name);
     text_ += entry.name;
     if (entry.hasTarget) {
         node.targetLength = Length(entry.target);
         text_ += entry.target;
         node.flags |= kHasTarget;
     }
-    node.sha256Length = Length(entry.sha256);
+    node.sha256Length = ShortLength(entry.sha256);
     text_ += entry.sha256;
-    node.xxh128Length = Length(entry.xxh128);
+    node.xxh128Length = ShortLength(entry.xxh128);
     text_ += entry.xxh128;
     node.kind = static_cast<std::uint8_t>(entry.kind);
     held_.sizes = held_.sizes || entry.hasSize;

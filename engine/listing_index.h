@@ -13,6 +13,7 @@
 #include "listing_compare.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,10 +50,10 @@ private:
         std::uint32_t subtreeEnd = 0;
         std::uint32_t childrenAt = 0;  // the directory's entries in children_
         std::uint32_t childCount = 0;
-        std::uint32_t nameLength = 0;
         std::uint32_t targetLength = 0;
-        std::uint32_t sha256Length = 0;
-        std::uint32_t xxh128Length = 0;
+        std::uint16_t nameLength = 0;  // a name is at most a few hundred bytes
+        std::uint16_t sha256Length = 0;
+        std::uint16_t xxh128Length = 0;
         std::uint8_t kind = 0;
         std::uint8_t flags = 0;
     };
@@ -61,7 +62,9 @@ private:
     std::string_view Text(std::uint64_t at, std::uint32_t length) const;
     void SortChildren();
 
-    std::vector<Node> nodes_;
+    // In blocks, not one array: a million records grown by doubling would
+    // hold the old array and the new one at once, half again at the peak.
+    std::deque<Node> nodes_;
     std::string text_;
     std::vector<std::uint32_t> children_;
     ReadReport report_;
