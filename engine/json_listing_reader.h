@@ -82,6 +82,7 @@ private:
     void Expect(char c, const char* what);
     [[noreturn]] void Fail(const std::string& expected);
     std::string ReadString();
+    void ReadStringInto(std::string& text);  // replaces text
     std::string ReadNumberText();
     std::uint64_t ReadUnsigned();
     bool ReadBool();
@@ -110,6 +111,8 @@ private:
     std::size_t line_ = 1;
     std::string directory_;
     ReadEntry entry_;
+    std::string key_;    // the member read last's key
+    std::string value_;  // and its text, where it is not kept as it is
     ReadReport report_;
     // For each directory open (the top's contents first): whether its
     // contents array has had a value yet.

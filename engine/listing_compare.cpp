@@ -27,8 +27,24 @@ ComparedEntry FromRead(const ReadEntry& e) {
 }
 
 bool SizesAgree(const ComparedEntry& a, const ComparedEntry& b) { return !(a.hasSize && b.hasSize) || a.size == b.size; }
-bool BothSha256(const ComparedEntry& a, const ComparedEntry& b) { return !a.sha256.empty() && !b.sha256.empty(); }
-bool BothXxh128(const ComparedEntry& a, const ComparedEntry& b) { return !a.xxh128.empty() && !b.xxh128.empty(); }
+// Of what a listing read says (ReadEntry) or what was kept of it (ComparedEntry) alike.
+template <class A, class B>
+bool BothSha256(const A& a, const B& b) { return !a.sha256.empty() && !b.sha256.empty(); }
+template <class A, class B>
+bool BothXxh128(const A& a, const B& b) { return !a.xxh128.empty() && !b.xxh128.empty(); }
+
+template <class A, class B>
+unsigned DetailsOf(const A& old, const B& now) {
+    if (old.kind != now.kind) return kTypeChanged;
+    if (old.kind == Kind::kDirectory) return 0;
+    unsigned details = 0;
+    if (old.hasSize && now.hasSize && old.size != now.size) details |= kSizeChanged;
+    if (old.hasModified && now.hasModified && old.modified != now.modified) details |= kModifiedChanged;
+    if (old.hasTarget && now.hasTarget && old.target != now.target) details |= kTargetChanged;
+    if (BothSha256(old, now) && old.sha256 != now.sha256) details |= kSha256Changed;
+    if (BothXxh128(old, now) && old.xxh128 != now.xxh128) details |= kXxh128Changed;
+    return details;
+}
 bool BothSizeAndTime(const ComparedEntry& a, const ComparedEntry& b) {
     return a.hasSize && b.hasSize && a.hasModified && b.hasModified;
 }
@@ -167,6 +183,7 @@ public:
         };
         std::vector<Level> levels{{0, {}, {}}};
         std::string path;
+        std::string at;
         for (;;) {
             const bool oldEnds = old.Current() == Event::kLeave || old.Current() == Event::kEnd;
             const bool newEnds = now.Current() == Event::kLeave || now.Current() == Event::kEnd;
@@ -193,12 +210,12 @@ public:
             }
             after(level.lastOld, level.anyOld, old.Entry().name);
             after(level.lastNew, level.anyNew, now.Entry().name);
-            std::string at = path;
+            at.assign(path);
             if (!at.empty()) at += '/';
             at += now.Entry().name;
-            const ComparedEntry was = FromRead(old.Entry());
-            const ComparedEntry is = FromRead(now.Entry());
-            if (ChangedDetails(was, is) != 0) {
+            const ReadEntry& was = old.Entry();
+            const ReadEntry& is = now.Entry();
+            if (DetailsOf(was, is) != 0) {
                 ChangeList::Record change;
                 change.kind = ChangeKind::kChanged;
                 change.old = list_.old.Add(at, was);
@@ -603,17 +620,7 @@ Change ChangeList::At(std::size_t at) const {
     return change;
 }
 
-unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) {
-    if (old.kind != now.kind) return kTypeChanged;
-    if (old.kind == Kind::kDirectory) return 0;
-    unsigned details = 0;
-    if (old.hasSize && now.hasSize && old.size != now.size) details |= kSizeChanged;
-    if (old.hasModified && now.hasModified && old.modified != now.modified) details |= kModifiedChanged;
-    if (old.hasTarget && now.hasTarget && old.target != now.target) details |= kTargetChanged;
-    if (BothSha256(old, now) && old.sha256 != now.sha256) details |= kSha256Changed;
-    if (BothXxh128(old, now) && old.xxh128 != now.xxh128) details |= kXxh128Changed;
-    return details;
-}
+unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) { return DetailsOf(old, now); }
 
 OldListing::OldListing(std::FILE* listing) : listing_(listing) {}
 
