@@ -11,21 +11,6 @@ namespace {
 
 using Kind = ReadEntry::Kind;
 
-ComparedEntry FromRead(const ReadEntry& e) {
-    ComparedEntry out;
-    out.kind = e.kind;
-    out.hasSize = e.hasSize;
-    out.size = e.size;
-    out.hasModified = e.hasModified;
-    out.modified = e.modified;
-    out.hasTarget = e.hasTarget;
-    out.target = e.target;
-    out.sha256 = e.sha256;
-    out.xxh128 = e.xxh128;
-    out.entered = e.entered;
-    return out;
-}
-
 bool SizesAgree(const ComparedEntry& a, const ComparedEntry& b) { return !(a.hasSize && b.hasSize) || a.size == b.size; }
 // Of what a listing read says (ReadEntry) or what was kept of it (ComparedEntry) alike.
 template <class A, class B>
@@ -137,18 +122,17 @@ public:
                     added_.push_back(list_.now.Add(at, entry));
                 } else {
                     seen_[found] = kSeen;
-                    const ComparedEntry was = old.Entry(found);
-                    const ComparedEntry now = FromRead(entry);
-                    if (ChangedDetails(was, now) != 0) {
+                    const ListingIndex::View was = old.Viewed(found);
+                    if (DetailsOf(was, entry) != 0) {
                         ChangeList::Record change;
                         change.kind = ChangeKind::kChanged;
-                        change.old = list_.old.Add(at, was);
-                        change.now = list_.now.Add(std::string_view(), now);
+                        change.old = list_.old.Add(at, old.Entry(found));
+                        change.now = list_.now.Add(std::string_view(), entry);
                         list_.records.push_back(change);
                     }
-                    if (was.kind == Kind::kDirectory && now.kind == Kind::kDirectory) {
+                    if (was.kind == Kind::kDirectory && entry.kind == Kind::kDirectory) {
                         inside.old = found;
-                        if (!was.entered || !now.entered) {
+                        if (!was.entered || !entry.entered) {
                             ++notEntered_;
                             inside.unknown = true;
                             for (std::uint32_t below = found + 1; below < old.SubtreeEnd(found); ++below)

@@ -102,6 +102,25 @@ ComparedEntry ListingIndex::Entry(std::uint32_t entry) const {
     return out;
 }
 
+ListingIndex::View ListingIndex::Viewed(std::uint32_t entry) const {
+    const Node& node = nodes_[entry];
+    View out{};
+    out.kind = static_cast<ReadEntry::Kind>(node.kind);
+    out.hasSize = (node.flags & kHasSize) != 0;
+    out.size = node.size;
+    out.hasModified = (node.flags & kHasModified) != 0;
+    out.modified = node.modified;
+    out.hasTarget = (node.flags & kHasTarget) != 0;
+    std::uint64_t at = node.textAt + node.nameLength;
+    out.target = Text(at, node.targetLength);
+    at += node.targetLength;
+    out.sha256 = Text(at, node.sha256Length);
+    at += node.sha256Length;
+    out.xxh128 = Text(at, node.xxh128Length);
+    out.entered = (node.flags & kEntered) != 0;
+    return out;
+}
+
 std::string ListingIndex::Path(std::uint32_t entry) const {
     std::vector<std::uint32_t> chain;
     for (std::uint32_t at = entry; at != kTop && at != kNone; at = nodes_[at].parent) chain.push_back(at);

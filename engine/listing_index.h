@@ -32,6 +32,18 @@ public:
     ReadEntry::Kind Kind(std::uint32_t entry) const { return static_cast<ReadEntry::Kind>(nodes_[entry].kind); }
     std::string_view Name(std::uint32_t entry) const;
     ComparedEntry Entry(std::uint32_t entry) const;
+    // The same, its texts viewed in place (valid as long as the index).
+    struct View {
+        ReadEntry::Kind kind;
+        bool hasSize;
+        std::uint64_t size;
+        bool hasModified;
+        std::int64_t modified;
+        bool hasTarget;
+        std::string_view target, sha256, xxh128;
+        bool entered;
+    };
+    View Viewed(std::uint32_t entry) const;
     // The path below the listed directory, names joined by '/'.
     std::string Path(std::uint32_t entry) const;
     // The entry named so in the directory; kNone where there is none.
