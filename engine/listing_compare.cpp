@@ -97,8 +97,9 @@ public:
             std::uint32_t old;  // OLD's directory at the same path; kNone where OLD has none
             bool unknown;       // one listing did not enter it: nothing below is compared
             std::size_t pathLength;
+            std::uint32_t next;  // where OLD's next entry in it would be, were the two in the same order
         };
-        std::vector<Frame> open{{ListingIndex::kTop, false, 0}};
+        std::vector<Frame> open{{ListingIndex::kTop, false, 0, ListingIndex::kTop + 1}};
         std::string path;
         std::string at;
         for (;;) {
@@ -114,10 +115,12 @@ public:
             at.assign(path);
             if (!at.empty()) at += '/';
             at += entry.name;
-            Frame inside{ListingIndex::kNone, frame.unknown, path.size()};
+            Frame inside{ListingIndex::kNone, frame.unknown, path.size(), ListingIndex::kNone};
             if (!frame.unknown) {
-                const std::uint32_t found =
-                    frame.old == ListingIndex::kNone ? ListingIndex::kNone : old.Find(frame.old, entry.name);
+                const std::uint32_t found = frame.old == ListingIndex::kNone
+                                                ? ListingIndex::kNone
+                                                : old.Find(frame.old, entry.name, frame.next);
+                if (found != ListingIndex::kNone) open.back().next = old.SubtreeEnd(found);
                 if (found == ListingIndex::kNone) {
                     added_.push_back(list_.now.Add(at, entry));
                 } else {
@@ -132,6 +135,7 @@ public:
                     }
                     if (was.kind == Kind::kDirectory && entry.kind == Kind::kDirectory) {
                         inside.old = found;
+                        inside.next = found + 1;
                         if (!was.entered || !entry.entered) {
                             ++notEntered_;
                             inside.unknown = true;

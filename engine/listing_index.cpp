@@ -147,9 +147,17 @@ void ListingIndex::SortChildren() {
     }
     for (const Node& node : nodes_) {
         const auto begin = children_.begin() + static_cast<std::ptrdiff_t>(node.childrenAt);
-        std::sort(begin, begin + static_cast<std::ptrdiff_t>(node.childCount),
-                  [this](std::uint32_t a, std::uint32_t b) { return Name(a) < Name(b); });
+        const auto end = begin + static_cast<std::ptrdiff_t>(node.childCount);
+        std::sort(begin, end, [this](std::uint32_t a, std::uint32_t b) { return Name(a) < Name(b); });
+        twins_ = twins_ || std::adjacent_find(begin, end, [this](std::uint32_t a, std::uint32_t b) {
+                               return Name(a) == Name(b);
+                           }) != end;
     }
+}
+
+std::uint32_t ListingIndex::Find(std::uint32_t directory, std::string_view name, std::uint32_t hint) const {
+    if (!twins_ && hint < Count() && nodes_[hint].parent == directory && Name(hint) == name) return hint;
+    return Find(directory, name);
 }
 
 std::uint32_t ListingIndex::Find(std::uint32_t directory, std::string_view name) const {

@@ -48,6 +48,9 @@ public:
     std::string Path(std::uint32_t entry) const;
     // The entry named so in the directory; kNone where there is none.
     std::uint32_t Find(std::uint32_t directory, std::string_view name) const;
+    // The same, tried first at hint: where another listing of the same tree
+    // comes in the same order, the entry after the one found before.
+    std::uint32_t Find(std::uint32_t directory, std::string_view name, std::uint32_t hint) const;
     const ReadReport& Report() const { return report_; }
     // Which details any entry holds.
     const HeldDetails& Held() const { return held_; }
@@ -79,6 +82,9 @@ private:
     std::deque<Node> nodes_;
     std::string text_;
     std::vector<std::uint32_t> children_;
+    // Some directory names an entry twice: which of the two a name finds
+    // is then the search's alone, never a hint's.
+    bool twins_ = false;
     ReadReport report_;
     HeldDetails held_;
 };
