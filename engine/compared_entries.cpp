@@ -19,6 +19,8 @@ std::uint16_t Length16(std::string_view text) {
     return static_cast<std::uint16_t>(text.size());
 }
 
+constexpr std::size_t kChunk = 1 << 20;
+
 }  // namespace
 
 std::uint32_t ComparedEntries::Add(std::string_view path, const ReadEntry& e) {
@@ -36,15 +38,25 @@ std::uint32_t ComparedEntries::Add(std::string_view path, ReadEntry::Kind kind, 
                                    std::string_view sha256, std::string_view xxh128, bool entered) {
     if (records_.size() >= UINT32_MAX - 1) throw std::length_error("more than 4 billion differences");
     Record record;
-    record.textAt = text_.size();
     record.pathLength = Length32(path);
     record.targetLength = hasTarget ? Length32(target) : 0;
     record.sha256Length = Length16(sha256);
     record.xxh128Length = Length16(xxh128);
-    text_.append(path);
-    if (hasTarget) text_.append(target);
-    text_.append(sha256);
-    text_.append(xxh128);
+    const std::size_t length = std::size_t{record.pathLength} + record.targetLength + record.sha256Length +
+                               record.xxh128Length;
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < length) {
+        if (chunks_.size() >= UINT32_MAX) throw std::length_error("more than 4 billion blocks of differences");
+        chunks_.emplace_back();
+        chunks_.back().reserve(length > kChunk ? length : kChunk);
+    }
+    std::string& text = chunks_.back();
+    record.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
+    // A chunk of one long entry starts it at 0; others are at most kChunk.
+    record.textAt = static_cast<std::uint32_t>(text.size());
+    text.append(path);
+    if (hasTarget) text.append(target);
+    text.append(sha256);
+    text.append(xxh128);
     record.size = hasSize ? size : 0;
     record.modified = hasModified ? modified : 0;
     record.kind = static_cast<std::uint8_t>(kind);
@@ -54,23 +66,24 @@ std::uint32_t ComparedEntries::Add(std::string_view path, ReadEntry::Kind kind, 
     return Count() - 1;
 }
 
-std::string_view ComparedEntries::Text(std::uint64_t at, std::uint64_t length) const {
-    return std::string_view(text_).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
+std::string_view ComparedEntries::Text(const Record& record, std::uint64_t from, std::uint64_t length) const {
+    return std::string_view(chunks_[record.chunk])
+        .substr(static_cast<std::size_t>(record.textAt + from), static_cast<std::size_t>(length));
 }
 
 std::string_view ComparedEntries::Target(std::uint32_t at) const {
     const Record& r = records_[at];
-    return Text(r.textAt + r.pathLength, r.targetLength);
+    return Text(r, r.pathLength, r.targetLength);
 }
 
 std::string_view ComparedEntries::Sha256(std::uint32_t at) const {
     const Record& r = records_[at];
-    return Text(r.textAt + r.pathLength + r.targetLength, r.sha256Length);
+    return Text(r, std::uint64_t{r.pathLength} + r.targetLength, r.sha256Length);
 }
 
 std::string_view ComparedEntries::Xxh128(std::uint32_t at) const {
     const Record& r = records_[at];
-    return Text(r.textAt + r.pathLength + r.targetLength + r.sha256Length, r.xxh128Length);
+    return Text(r, std::uint64_t{r.pathLength} + r.targetLength + r.sha256Length, r.xxh128Length);
 }
 
 ComparedEntry ComparedEntries::Entry(std::uint32_t at) const {

@@ -8,6 +8,7 @@
 #include "json_listing_reader.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@ public:
     std::uint32_t Add(std::string_view path, const ComparedEntry& entry);
 
     std::uint32_t Count() const { return static_cast<std::uint32_t>(records_.size()); }
-    std::string_view Path(std::uint32_t at) const { return Text(records_[at].textAt, records_[at].pathLength); }
+    std::string_view Path(std::uint32_t at) const { return Text(records_[at], 0, records_[at].pathLength); }
     ReadEntry::Kind Kind(std::uint32_t at) const { return static_cast<ReadEntry::Kind>(records_[at].kind); }
     bool Entered(std::uint32_t at) const { return (records_[at].flags & kEntered) != 0; }
     bool HasSize(std::uint32_t at) const { return (records_[at].flags & kHasSize) != 0; }
@@ -37,7 +38,8 @@ public:
 private:
     enum Flag : std::uint8_t { kHasSize = 1, kHasModified = 2, kHasTarget = 4, kEntered = 8 };
     struct Record {
-        std::uint64_t textAt = 0;  // the path, then the target, sha256 and xxh128
+        std::uint32_t chunk = 0;   // the path, then the target, sha256 and xxh128, back to back in one chunk
+        std::uint32_t textAt = 0;  // there
         std::uint64_t size = 0;
         std::int64_t modified = 0;
         std::uint32_t pathLength = 0;
@@ -51,8 +53,10 @@ private:
     std::uint32_t Add(std::string_view path, ReadEntry::Kind kind, bool hasSize, std::uint64_t size,
                       bool hasModified, std::int64_t modified, bool hasTarget, std::string_view target,
                       std::string_view sha256, std::string_view xxh128, bool entered);
-    std::string_view Text(std::uint64_t at, std::uint64_t length) const;
+    std::string_view Text(const Record& record, std::uint64_t from, std::uint64_t length) const;
 
-    std::vector<Record> records_;
-    std::string text_;
+    // Both grow in blocks, never copied whole to grow: a million differences
+    // would otherwise hold the old array and its double at once.
+    std::deque<Record> records_;
+    std::vector<std::string> chunks_;  // each filled up to the room it was made with, so never moved
 };
