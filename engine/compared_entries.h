@@ -5,10 +5,10 @@
 // texts' bytes, instead of a handful of strings each.
 //
 // Thread ownership: one thread's; nothing is shared.
+#include "block_array.h"
 #include "json_listing_reader.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +57,6 @@ private:
 
     // Both grow in blocks, never copied whole to grow: a million differences
     // would otherwise hold the old array and its double at once.
-    std::deque<Record> records_;
+    BlockArray<Record> records_;
     std::vector<std::string> chunks_;  // each filled up to the room it was made with, so never moved
 };

@@ -18,10 +18,13 @@ std::uint16_t ShortLength(const std::string& text) {
     return static_cast<std::uint16_t>(text.size());
 }
 
+// Texts are packed in chunks of this much (a longer one has its own).
+constexpr std::size_t kChunk = 1 << 20;
+
 }  // namespace
 
 ListingIndex::ListingIndex(JsonListingReader& reader) {
-    nodes_.emplace_back();  // the listed directory
+    nodes_.push_back(Node());  // the listed directory
     nodes_[kTop].kind = static_cast<std::uint8_t>(ReadEntry::Kind::kDirectory);
     nodes_[kTop].flags = kEntered;
     std::vector<std::uint32_t> open{kTop};
@@ -49,19 +52,27 @@ ListingIndex::ListingIndex(JsonListingReader& reader) {
 std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
     if (nodes_.size() >= kNone - 1) throw std::length_error("a listing of more than 4 billion entries");
     Node node;
-    node.textAt = text_.size();
     node.parent = parent;
     node.nameLength = ShortLength(entry.name);
-    text_ += entry.name;
     if (entry.hasTarget) {
         node.targetLength = Length(entry.target);
-        text_ += entry.target;
         node.flags |= kHasTarget;
     }
     node.sha256Length = ShortLength(entry.sha256);
-    text_ += entry.sha256;
     node.xxh128Length = ShortLength(entry.xxh128);
-    text_ += entry.xxh128;
+    const std::size_t length =
+        std::size_t{node.nameLength} + node.targetLength + node.sha256Length + node.xxh128Length;
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < length) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(length > kChunk ? length : kChunk);
+    }
+    std::string& text = chunks_.back();
+    // A chunk longer than kChunk holds one entry, at 0.
+    node.textAt = (std::uint64_t{chunks_.size() - 1} << 32) | text.size();
+    text += entry.name;
+    if (entry.hasTarget) text += entry.target;
+    text += entry.sha256;
+    text += entry.xxh128;
     node.kind = static_cast<std::uint8_t>(entry.kind);
     held_.sizes = held_.sizes || entry.hasSize;
     held_.times = held_.times || entry.hasModified;
@@ -76,7 +87,8 @@ std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
 }
 
 std::string_view ListingIndex::Text(std::uint64_t at, std::uint32_t length) const {
-    return std::string_view(text_).substr(static_cast<std::size_t>(at), length);
+    return std::string_view(chunks_[static_cast<std::size_t>(at >> 32)])
+        .substr(static_cast<std::size_t>(at & UINT32_MAX), length);
 }
 
 std::string_view ListingIndex::Name(std::uint32_t entry) const {
@@ -135,9 +147,9 @@ std::string ListingIndex::Path(std::uint32_t entry) const {
 void ListingIndex::SortChildren() {
     // Each directory's range starts where the counts before it end.
     std::uint32_t at = 0;
-    for (Node& node : nodes_) {
-        node.childrenAt = at;
-        at += node.childCount;
+    for (std::size_t entry = 0; entry < nodes_.size(); ++entry) {
+        nodes_[entry].childrenAt = at;
+        at += nodes_[entry].childCount;
     }
     children_.assign(at, 0);
     std::vector<std::uint32_t> filled(nodes_.size(), 0);
@@ -145,7 +157,8 @@ void ListingIndex::SortChildren() {
         const std::uint32_t parent = nodes_[entry].parent;
         children_[nodes_[parent].childrenAt + filled[parent]++] = entry;
     }
-    for (const Node& node : nodes_) {
+    for (std::size_t entry = 0; entry < nodes_.size(); ++entry) {
+        const Node& node = nodes_[entry];
         const auto begin = children_.begin() + static_cast<std::ptrdiff_t>(node.childrenAt);
         const auto end = begin + static_cast<std::ptrdiff_t>(node.childCount);
         std::sort(begin, end, [this](std::uint32_t a, std::uint32_t b) { return Name(a) < Name(b); });

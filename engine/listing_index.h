@@ -9,11 +9,11 @@
 // SubtreeEnd.
 //
 // Thread ownership: built by one thread; const use from any once built.
+#include "block_array.h"
 #include "json_listing_reader.h"
 #include "listing_compare.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +58,7 @@ public:
 private:
     enum Flag : std::uint8_t { kHasSize = 1, kHasModified = 2, kHasTarget = 4, kEntered = 8 };
     struct Node {
-        std::uint64_t textAt = 0;  // the name, then the target, sha256 and xxh128, back to back
+        std::uint64_t textAt = 0;  // the name, then the target, sha256 and xxh128, back to back: chunk << 32 | where in it
         std::uint64_t size = 0;
         std::int64_t modified = 0;
         std::uint32_t parent = kNone;
@@ -77,10 +77,10 @@ private:
     std::string_view Text(std::uint64_t at, std::uint32_t length) const;
     void SortChildren();
 
-    // In blocks, not one array: a million records grown by doubling would
-    // hold the old array and the new one at once, half again at the peak.
-    std::deque<Node> nodes_;
-    std::string text_;
+    BlockArray<Node> nodes_;
+    // The texts in chunks, each filled up to the room it was made with (so
+    // never moved), for the reason BlockArray gives.
+    std::vector<std::string> chunks_;
     std::vector<std::uint32_t> children_;
     // Some directory names an entry twice: which of the two a name finds
     // is then the search's alone, never a hint's.
