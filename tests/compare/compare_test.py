@@ -435,6 +435,13 @@ def case_unreadable_new():
     check(run.stdout == b"", "a report was written: %r" % run.stdout)
     check(run.stderr.startswith(b'tembrel-list: cannot read the listing "' + c.new.encode() + b'": line 2: expected a string'),
           "stderr: %r" % run.stderr)
+    # OLD not a listing, whether read beside NEW or for the details a tree
+    # to be listed needs: OLD is named.
+    for new_operand in (c.old, c.tree):
+        run = subprocess.run([PROGRAM, "--compare", c.new, new_operand, "-"], capture_output=True)
+        check(run.returncode == 2 and run.stdout == b"", "bad OLD: %r" % (run,))
+        check(run.stderr.startswith(b'tembrel-list: cannot read the listing "' + c.new.encode() + b'": line 2'),
+              "bad OLD: stderr: %r" % run.stderr)
     missing = subprocess.run([PROGRAM, "--compare", c.old + ".none", c.new], capture_output=True)
     check(missing.returncode == 2 and b"No such file" in missing.stderr, "missing OLD: %r" % (missing,))
     usage = subprocess.run([PROGRAM, "--compare", c.old, "--format", "xml", c.new], capture_output=True)
