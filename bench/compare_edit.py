@@ -2,11 +2,14 @@
 """Makes the changed side of a --compare benchmark from a JSON listing of
 bench/make_tree.py's tree (one entry a line, as the JSON form writes it):
 the size of one entry in a hundred changed, and MOVED files renamed (a
-suffix after the name, which keeps a listing sorted by name sorted). With
+suffix after the name, which keeps a listing sorted by name sorted). The
+moved files get an xxh128 of their own in CHANGED, and with --old OLD_COPY
+the same in a copy of LISTING written there, so that they are found moved
+(a listing of sizes and times alone has too many files alike to tell). With
 --paths, also writes each listing as "path size" lines, for the
 `diff <(sort a) <(sort b)` baseline.
 
-usage: compare_edit.py LISTING CHANGED [MOVED] [--paths OLD_TXT NEW_TXT]
+usage: compare_edit.py LISTING CHANGED [MOVED] [--old OLD_COPY] [--paths OLD_TXT NEW_TXT]
 """
 import re
 import sys
@@ -35,6 +38,11 @@ def paths(listing, out):
 def main():
     args = sys.argv[1:]
     txt = None
+    old_copy = None
+    if "--old" in args:
+        at = args.index("--old")
+        old_copy = args[at + 1]
+        del args[at:at + 2]
     if "--paths" in args:
         at = args.index("--paths")
         txt = args[at + 1:at + 3]
@@ -45,13 +53,21 @@ def main():
         lines = f.readlines()
     entries = [i for i, line in enumerate(lines) if ENTRY.search(line)]
     files = [i for i in entries if '"type": "file"' in lines[i] and SIZE.search(lines[i])]
+    old_lines = list(lines) if old_copy else None
     # Every hundredth entry that is a file gets one byte more.
     for n, i in enumerate(files):
         if n % 100 == 0:
             lines[i] = SIZE.sub(lambda m: '"size": %d' % (int(m.group(1)) + 1), lines[i], count=1)
     step = max(1, len(files) // max(1, moved))
     for n, i in enumerate(files[50::step][:moved]):
+        digest = '"xxh128": "%032x"' % (n + 1)
+        if old_copy:
+            old_lines[i] = old_lines[i].replace("}", ", %s}" % digest, 1)
+            lines[i] = lines[i].replace("}", ", %s}" % digest, 1)
         lines[i] = ENTRY.sub(lambda m: '"name": "%s.moved"' % m.group(1), lines[i], count=1)
+    if old_copy:
+        with open(old_copy, "w", encoding="utf-8") as f:
+            f.writelines(old_lines)
     with open(changed, "w", encoding="utf-8") as f:
         f.writelines(lines)
     if txt:

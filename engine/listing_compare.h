@@ -2,10 +2,13 @@
 // Two listings the JSON form wrote, compared: what was added, removed,
 // changed and moved between the older (OLD) and the newer (NEW).
 //
-// OLD is held in memory in a compact index (its names packed in one byte
-// buffer, each entry a fixed record pointing into it); NEW is read entry by
-// entry and matched against it, so memory is OLD's size plus the
-// differences, whatever NEW's size.
+// Two listings sorted by name are read side by side, entry by entry, so
+// memory is the differences' alone. Otherwise OLD is held in memory in a
+// compact index (its names packed in one byte buffer, each entry a fixed
+// record pointing into it); NEW is read entry by entry and matched against
+// it, so memory is OLD's size plus the differences, whatever NEW's size.
+// The differences are kept as small records, their paths and details
+// packed (ChangeList), until the report is written.
 //
 // Paths are the names' bytes below the listed directory, joined by '/'
 // (no name holds one). The changes come sorted by those bytes, so the same
