@@ -77,21 +77,15 @@ int RunCompareCommand(const CliOptions& options) {
     compare.guessMoves = options.guessMoves;
     CompareResult result;
     try {
-        std::unique_ptr<OldListing> old;
-        {
-            const PlainFile file = OpenListing(options.compareOld);
-            if (!file) return kExitUsage;
-            if (LooksLikeManifest(file.get())) {
-                const int verified = Verify(options, file.get(), result);
-                if (verified >= 0) return verified;
-                return WriteReport(options, result);
-            }
-            try {
-                old = std::make_unique<OldListing>(file.get());
-            } catch (const CompareReadError& error) {
-                return cannotRead(options.compareOld, error);
-            }
+        // OLD is read when it is needed, so it stays open till then.
+        const PlainFile oldFile = OpenListing(options.compareOld);
+        if (!oldFile) return kExitUsage;
+        if (LooksLikeManifest(oldFile.get())) {
+            const int verified = Verify(options, oldFile.get(), result);
+            if (verified >= 0) return verified;
+            return WriteReport(options, result);
         }
+        const auto old = std::make_unique<OldListing>(oldFile.get());
         const SysPath newPath = PathFromArgument(options.directory);
         PlainFile now;
         if (DirectoryExists(newPath)) {
@@ -112,8 +106,10 @@ int RunCompareCommand(const CliOptions& options) {
         try {
             result = CompareWithOld(*old, now.get(), compare);
         } catch (const CompareReadError& error) {
-            return cannotRead(options.directory, error);
+            return cannotRead(error.InOld() ? options.compareOld : options.directory, error);
         }
+    } catch (const CompareReadError& error) {
+        return cannotRead(options.compareOld, error);  // OLD read for the details it holds
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));
         return kExitUsage;

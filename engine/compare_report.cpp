@@ -184,7 +184,8 @@ bool WriteCompareReport(const CompareResult& result, CompareReportForm form, std
         return std::fwrite(line.data(), 1, line.size(), out) == line.size();
     };
     bool ok = true;
-    for (const Change& change : result.changes) {
+    for (std::size_t at = 0; at < result.changes.Size(); ++at) {
+        const Change change = result.changes.At(at);
         line = form == CompareReportForm::kText ? TextLine(change) : JsonLine(change);
         ok = write() && ok;
     }

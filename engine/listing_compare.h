@@ -2,16 +2,20 @@
 // Two listings the JSON form wrote, compared: what was added, removed,
 // changed and moved between the older (OLD) and the newer (NEW).
 //
-// OLD is held in memory in a compact index (its names packed in one byte
-// buffer, each entry a fixed record pointing into it); NEW is read entry by
-// entry and matched against it, so memory is OLD's size plus the
-// differences, whatever NEW's size.
+// Two listings sorted by name are read side by side, entry by entry, so
+// memory is the differences' alone. Otherwise OLD is held in memory in a
+// compact index (its names packed in one byte buffer, each entry a fixed
+// record pointing into it); NEW is read entry by entry and matched against
+// it, so memory is OLD's size plus the differences, whatever NEW's size.
+// The differences are kept as small records, their paths and details
+// packed (ChangeList), until the report is written.
 //
 // Paths are the names' bytes below the listed directory, joined by '/'
 // (no name holds one). The changes come sorted by those bytes, so the same
 // two listings always give the same report.
 //
 // Thread ownership: one thread's; nothing is shared.
+#include "compared_entries.h"
 #include "json_listing_reader.h"
 
 #include <cstddef>
@@ -20,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CompareOptions {
@@ -74,8 +79,28 @@ struct CompareCounts {
     std::size_t Total() const { return added + removed + changed + moved; }
 };
 
+// The differences found, each a small record referring to the entries kept
+// of each side; a Change is made of one only as the report is written.
+struct ChangeList {
+    struct Record {
+        ChangeKind kind = ChangeKind::kAdded;
+        bool guessed = false;
+        std::uint32_t old = 0;  // in old: removed, changed, moved
+        std::uint32_t now = 0;  // in now: added, changed, moved
+    };
+    ComparedEntries old;  // paths as OLD has them
+    ComparedEntries now;  // paths as NEW has them (none kept for a changed entry: it is OLD's)
+    std::vector<Record> records;  // sorted by path bytes once the comparison is done
+
+    std::size_t Size() const { return records.size(); }
+    std::string_view PathOf(const Record& record) const {
+        return record.kind == ChangeKind::kAdded ? now.Path(record.now) : old.Path(record.old);
+    }
+    Change At(std::size_t at) const;
+};
+
 struct CompareResult {
-    std::vector<Change> changes;  // sorted by path bytes
+    ChangeList changes;  // sorted by path bytes
     CompareCounts counts;
     ComparedListingState old;
     ComparedListingState now;
@@ -116,24 +141,44 @@ struct HeldDetails {
 
 class ListingIndex;
 
-// OLD, read whole into its index.
+// OLD, read whole into its index when it is first needed: a comparison
+// with a listing file tries first to read both side by side (see
+// CompareWithOld), which needs no index.
 class OldListing {
 public:
-    // Throws CompareReadError where it is not a listing.
+    // The listing stays open, and is not read, until it is needed: it must
+    // outlive this. Throws CompareReadError where it is not a listing.
     explicit OldListing(std::FILE* listing);
     ~OldListing();
     OldListing(const OldListing&) = delete;
     OldListing& operator=(const OldListing&) = delete;
-    HeldDetails Held() const;
-    const ListingIndex& Index() const { return *index_; }
+    // Both read OLD whole into its index, if it is not yet.
+    HeldDetails Held();
+    const ListingIndex& Index();
 
 private:
+    friend CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
+    std::FILE* listing_;
     std::unique_ptr<ListingIndex> index_;
 };
 
-// Reads NEW to its end and compares it with OLD. Throws CompareReadError
-// where NEW is not a listing.
-CompareResult CompareWithOld(const OldListing& old, std::FILE* newListing, const CompareOptions& options);
+// Reads NEW to its end and compares it with OLD. Where both are files that
+// can be read again (not pipes) and OLD is not yet read, the two are first
+// read side by side, in constant memory but for the differences, as long as
+// every directory's entries come sorted by their names' bytes in both (as
+// `--sort name` writes them); at the first entry out of that order both are
+// read again from where they began, OLD into its index. The report is the
+// same either way. Throws CompareReadError where either is not a listing.
+CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
+
+// Only side by side; throws ListingsNotSorted at the first entry out of
+// order (a name not after the one before it in the same directory, a name
+// twice), having read both listings up to there.
+class ListingsNotSorted : public std::runtime_error {
+public:
+    ListingsNotSorted() : std::runtime_error("the listings are not sorted by name") {}
+};
+CompareResult CompareSortedListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options);
 
 // Both at once.
 CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options);

@@ -7,15 +7,24 @@
 namespace {
 
 std::uint32_t Length(const std::string& text) {
-    // A name or digest of 4 GiB is no listing's.
-    if (text.size() > UINT32_MAX) throw std::length_error("a name of more than 4 GiB");
+    // A link target of 4 GiB is no listing's.
+    if (text.size() > UINT32_MAX) throw std::length_error("a link target of more than 4 GiB");
     return static_cast<std::uint32_t>(text.size());
 }
+
+std::uint16_t ShortLength(const std::string& text) {
+    // Names are at most a few hundred bytes, digests a hundred or so.
+    if (text.size() > UINT16_MAX) throw std::length_error("a name or digest of more than 64 KiB");
+    return static_cast<std::uint16_t>(text.size());
+}
+
+// Texts are packed in chunks of this much (a longer one has its own).
+constexpr std::size_t kChunk = 1 << 20;
 
 }  // namespace
 
 ListingIndex::ListingIndex(JsonListingReader& reader) {
-    nodes_.emplace_back();  // the listed directory
+    nodes_.push_back(Node());  // the listed directory
     nodes_[kTop].kind = static_cast<std::uint8_t>(ReadEntry::Kind::kDirectory);
     nodes_[kTop].flags = kEntered;
     std::vector<std::uint32_t> open{kTop};
@@ -43,19 +52,27 @@ ListingIndex::ListingIndex(JsonListingReader& reader) {
 std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
     if (nodes_.size() >= kNone - 1) throw std::length_error("a listing of more than 4 billion entries");
     Node node;
-    node.textAt = text_.size();
     node.parent = parent;
-    node.nameLength = Length(entry.name);
-    text_ += entry.name;
+    node.nameLength = ShortLength(entry.name);
     if (entry.hasTarget) {
         node.targetLength = Length(entry.target);
-        text_ += entry.target;
         node.flags |= kHasTarget;
     }
-    node.sha256Length = Length(entry.sha256);
-    text_ += entry.sha256;
-    node.xxh128Length = Length(entry.xxh128);
-    text_ += entry.xxh128;
+    node.sha256Length = ShortLength(entry.sha256);
+    node.xxh128Length = ShortLength(entry.xxh128);
+    const std::size_t length =
+        std::size_t{node.nameLength} + node.targetLength + node.sha256Length + node.xxh128Length;
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < length) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(length > kChunk ? length : kChunk);
+    }
+    std::string& text = chunks_.back();
+    // A chunk longer than kChunk holds one entry, at 0.
+    node.textAt = (std::uint64_t{chunks_.size() - 1} << 32) | text.size();
+    text += entry.name;
+    if (entry.hasTarget) text += entry.target;
+    text += entry.sha256;
+    text += entry.xxh128;
     node.kind = static_cast<std::uint8_t>(entry.kind);
     held_.sizes = held_.sizes || entry.hasSize;
     held_.times = held_.times || entry.hasModified;
@@ -70,7 +87,8 @@ std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
 }
 
 std::string_view ListingIndex::Text(std::uint64_t at, std::uint32_t length) const {
-    return std::string_view(text_).substr(static_cast<std::size_t>(at), length);
+    return std::string_view(chunks_[static_cast<std::size_t>(at >> 32)])
+        .substr(static_cast<std::size_t>(at & UINT32_MAX), length);
 }
 
 std::string_view ListingIndex::Name(std::uint32_t entry) const {
@@ -96,6 +114,25 @@ ComparedEntry ListingIndex::Entry(std::uint32_t entry) const {
     return out;
 }
 
+ListingIndex::View ListingIndex::Viewed(std::uint32_t entry) const {
+    const Node& node = nodes_[entry];
+    View out{};
+    out.kind = static_cast<ReadEntry::Kind>(node.kind);
+    out.hasSize = (node.flags & kHasSize) != 0;
+    out.size = node.size;
+    out.hasModified = (node.flags & kHasModified) != 0;
+    out.modified = node.modified;
+    out.hasTarget = (node.flags & kHasTarget) != 0;
+    std::uint64_t at = node.textAt + node.nameLength;
+    out.target = Text(at, node.targetLength);
+    at += node.targetLength;
+    out.sha256 = Text(at, node.sha256Length);
+    at += node.sha256Length;
+    out.xxh128 = Text(at, node.xxh128Length);
+    out.entered = (node.flags & kEntered) != 0;
+    return out;
+}
+
 std::string ListingIndex::Path(std::uint32_t entry) const {
     std::vector<std::uint32_t> chain;
     for (std::uint32_t at = entry; at != kTop && at != kNone; at = nodes_[at].parent) chain.push_back(at);
@@ -110,9 +147,9 @@ std::string ListingIndex::Path(std::uint32_t entry) const {
 void ListingIndex::SortChildren() {
     // Each directory's range starts where the counts before it end.
     std::uint32_t at = 0;
-    for (Node& node : nodes_) {
-        node.childrenAt = at;
-        at += node.childCount;
+    for (std::size_t entry = 0; entry < nodes_.size(); ++entry) {
+        nodes_[entry].childrenAt = at;
+        at += nodes_[entry].childCount;
     }
     children_.assign(at, 0);
     std::vector<std::uint32_t> filled(nodes_.size(), 0);
@@ -120,11 +157,20 @@ void ListingIndex::SortChildren() {
         const std::uint32_t parent = nodes_[entry].parent;
         children_[nodes_[parent].childrenAt + filled[parent]++] = entry;
     }
-    for (const Node& node : nodes_) {
+    for (std::size_t entry = 0; entry < nodes_.size(); ++entry) {
+        const Node& node = nodes_[entry];
         const auto begin = children_.begin() + static_cast<std::ptrdiff_t>(node.childrenAt);
-        std::sort(begin, begin + static_cast<std::ptrdiff_t>(node.childCount),
-                  [this](std::uint32_t a, std::uint32_t b) { return Name(a) < Name(b); });
+        const auto end = begin + static_cast<std::ptrdiff_t>(node.childCount);
+        std::sort(begin, end, [this](std::uint32_t a, std::uint32_t b) { return Name(a) < Name(b); });
+        twins_ = twins_ || std::adjacent_find(begin, end, [this](std::uint32_t a, std::uint32_t b) {
+                               return Name(a) == Name(b);
+                           }) != end;
     }
+}
+
+std::uint32_t ListingIndex::Find(std::uint32_t directory, std::string_view name, std::uint32_t hint) const {
+    if (!twins_ && hint < Count() && nodes_[hint].parent == directory && Name(hint) == name) return hint;
+    return Find(directory, name);
 }
 
 std::uint32_t ListingIndex::Find(std::uint32_t directory, std::string_view name) const {

@@ -165,7 +165,39 @@ class Case:
         check(report["old_complete"] == (old_state == "complete") and report["new_complete"] == (new_state == "complete"),
               "json: completeness in %r" % report)
         check(report["not_entered"] == not_entered, "json: not_entered in %r" % report)
+        if new_operand == self.new:
+            self.same_report_out_of_order(extra, got, text_run.returncode)
         return text
+
+    def same_report_out_of_order(self, extra, report, status):
+        """The listings are sorted by name, so they were read side by side;
+        with each directory's entries turned round they are read the other
+        way (OLD into its index), and the report must be the same bytes."""
+        copies = []
+        for listing in (self.old, self.new):
+            try:
+                with open(listing, "rb") as f:
+                    top = json.loads(f.read().decode("utf-8", "surrogatepass"))
+            except ValueError:
+                return  # a listing cut short: nothing to turn round
+            turn_round(top)
+            copy = listing + ".reversed"
+            with open(copy, "w", encoding="utf-8", errors="surrogatepass") as f:
+                json.dump(top, f)
+            copies.append(copy)
+        run = subprocess.run([PROGRAM, "--compare"] + copies[:1] + extra + copies[1:] + ["-"], capture_output=True)
+        check(run.stdout == report, "out of order, the report differs:\n--- got\n%s\n--- sorted\n%s"
+              % (run.stdout.decode("utf-8", "replace"), report.decode("utf-8", "replace")))
+        check(run.returncode == status, "out of order: exit %d, sorted %d" % (run.returncode, status))
+
+
+def turn_round(directory):
+    contents = directory.get("contents")
+    if not isinstance(contents, list):
+        return
+    contents.reverse()
+    for entry in contents:
+        turn_round(entry)
 
 
 def case_added():
@@ -403,6 +435,13 @@ def case_unreadable_new():
     check(run.stdout == b"", "a report was written: %r" % run.stdout)
     check(run.stderr.startswith(b'tembrel-list: cannot read the listing "' + c.new.encode() + b'": line 2: expected a string'),
           "stderr: %r" % run.stderr)
+    # OLD not a listing, whether read beside NEW or for the details a tree
+    # to be listed needs: OLD is named.
+    for new_operand in (c.old, c.tree):
+        run = subprocess.run([PROGRAM, "--compare", c.new, new_operand, "-"], capture_output=True)
+        check(run.returncode == 2 and run.stdout == b"", "bad OLD: %r" % (run,))
+        check(run.stderr.startswith(b'tembrel-list: cannot read the listing "' + c.new.encode() + b'": line 2'),
+              "bad OLD: stderr: %r" % run.stderr)
     missing = subprocess.run([PROGRAM, "--compare", c.old + ".none", c.new], capture_output=True)
     check(missing.returncode == 2 and b"No such file" in missing.stderr, "missing OLD: %r" % (missing,))
     usage = subprocess.run([PROGRAM, "--compare", c.old, "--format", "xml", c.new], capture_output=True)

@@ -43,13 +43,8 @@ std::string Listing(const std::string& contents, const std::string& report = "\"
            report + "}}\n";
 }
 
-// The text report of comparing the two.
-std::string Compare(const std::string& old, const std::string& now, bool guess = false) {
-    const File a = TextFile(old);
-    const File b = TextFile(now);
-    CompareOptions options;
-    options.guessMoves = guess;
-    const CompareResult result = CompareListings(a.get(), b.get(), options);
+// The whole text report.
+std::string Written(const CompareResult& result) {
     const TempTree scratch;
     const SysPath path = scratch.Path("report");
     std::FILE* report = std::fopen(path.string().c_str(), "w+b");
@@ -58,6 +53,16 @@ std::string Compare(const std::string& old, const std::string& now, bool guess =
     std::string text;
     for (int c = std::getc(report); c != EOF; c = std::getc(report)) text += static_cast<char>(c);
     std::fclose(report);
+    return text;
+}
+
+// The text report of comparing the two.
+std::string Compare(const std::string& old, const std::string& now, bool guess = false) {
+    const File a = TextFile(old);
+    const File b = TextFile(now);
+    CompareOptions options;
+    options.guessMoves = guess;
+    const std::string text = Written(CompareListings(a.get(), b.get(), options));
     // Only the change lines: the lines of counts and notes are the report's.
     std::string changes;
     for (std::size_t at = 0; at < text.size();) {
@@ -140,6 +145,104 @@ TEST(ListingCompare, ListingsThatAreNotReadAreNamedWithTheLine) {
     } catch (const CompareReadError& error) {
         EXPECT_FALSE(error.InOld());
         EXPECT_EQ(error.Line(), 2u);
+    }
+}
+
+TEST(ListingCompare, AnOldListingThatIsNotReadIsNamedWithTheLine) {
+    // Read side by side (both are files), and read into the index.
+    for (const bool indexed : {false, true}) {
+        const File bad = TextFile("{\"directory\": \"/t\", \"contents\": [\n{\"type\": \"file\"}\n");
+        const File good = TextFile(Listing(F("a", 1)));
+        try {
+            OldListing old(bad.get());
+            if (indexed) old.Held();
+            CompareWithOld(old, good.get(), CompareOptions());
+            FAIL() << "read";
+        } catch (const CompareReadError& error) {
+            EXPECT_TRUE(error.InOld());
+            EXPECT_EQ(error.Line(), 2u);
+        }
+    }
+}
+
+// Whole reports, OLD read into its index first (for the details it holds,
+// as a tree to be listed asks) and the two read side by side.
+std::string Indexed(const std::string& old, const std::string& now, bool guess) {
+    const File a = TextFile(old);
+    const File b = TextFile(now);
+    CompareOptions options;
+    options.guessMoves = guess;
+    OldListing listing(a.get());
+    listing.Held();
+    return Written(CompareWithOld(listing, b.get(), options));
+}
+std::string SideBySide(const std::string& old, const std::string& now, bool guess) {
+    const File a = TextFile(old);
+    const File b = TextFile(now);
+    CompareOptions options;
+    options.guessMoves = guess;
+    return Written(CompareSortedListings(a.get(), b.get(), options));
+}
+
+struct ListingPair {
+    const char* what;
+    std::string old;
+    std::string now;
+    bool guess;
+};
+
+TEST(ListingCompareSideBySide, SameReportAsTheIndexByteForByte) {
+    const std::string inside = F("e1", 0, kZ) + "," + F("e2", 0, kZ) + "," + D("s", F("v", 2, kY)) + "," + F("u", 1, kX);
+    const ListingPair cases[] = {
+        {"nothing changed", Listing(F("a", 1, kX) + "," + D("d", F("b", 2, kY))),
+         Listing(F("a", 1, kX) + "," + D("d", F("b", 2, kY))), false},
+        {"added and removed at each end and between", Listing(F("b", 1, kX) + "," + F("d", 2, kY)),
+         Listing(F("a", 3, kZ) + "," + F("c", 4, "dddd") + "," + F("e", 5, "eeee")), false},
+        {"whole directories added and removed", Listing(D("a", D("b", F("c", 1, kX)) + "," + F("d", 1, kY))),
+         Listing(D("z", D("y", F("x", 1, "dddd")) + "," + F("w", 1, "eeee"))), false},
+        {"a file moved", Listing(D("a", F("x", 1, kX)) + "," + F("y", 2, kY)),
+         Listing(D("b", F("x", 1, kX)) + "," + F("y", 2, kY)), false},
+        {"a directory moved whole", Listing(D("a", D("d", inside))), Listing(D("b", D("d2", inside))), false},
+        {"copies are no move", Listing(F("a", 1, kX) + "," + F("b", 1, kX)), Listing(F("c", 1, kX)), false},
+        {"a guess asked for", Listing(F("a", 1, "", "2026-01-01T00:00:00Z")),
+         Listing(F("b", 1, "", "2026-01-01T00:00:00Z")), true},
+        {"changed in place", Listing(F("a", 1, kX, "2026-01-01T00:00:00Z")),
+         Listing(F("a", 2, kY, "2026-02-01T00:00:00Z")), false},
+        {"a file that became a directory", Listing(F("a", 1, kX) + "," + D("b", F("c", 1, kY))),
+         Listing(D("a", F("x", 1, kZ)) + "," + F("b", 1, kY)), false},
+        {"not entered on either side", Listing(D("d", "", false) + "," + D("e", F("old", 1, kX))),
+         Listing(D("d", F("new", 1, kX)) + "," + D("e", "", false)), false},
+        {"names with bytes above 0x7F and around '/'",
+         Listing(D("a", F("x", 1, kX)) + "," + F("a.b", 1, kZ) + "," + F("\u00e9", 1, kY)),
+         Listing(F("0", 1, "eeee") + "," + D("a", F("x", 1, kX) + "," + F("y", 1, "dddd")) + "," + F("a.b", 1, kZ) +
+                 "," + F("\u00e9", 2, kY)),
+         false},
+        {"incomplete", Listing(F("a", 1), "\"complete\": false"), Listing(F("a", 2), "\"stopped\": true"), false},
+    };
+    for (const ListingPair& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string indexed = Indexed(c.old, c.now, c.guess);
+        EXPECT_EQ(SideBySide(c.old, c.now, c.guess), indexed);
+        EXPECT_EQ(Compare(c.old, c.now, c.guess) + "#", indexed.substr(0, indexed.find("# ")) + "#");
+    }
+}
+
+TEST(ListingCompareSideBySide, NamesOutOfOrderAreRefusedAndTheIndexTakesOver) {
+    const ListingPair cases[] = {
+        {"OLD out of order", Listing(F("b", 1, kX) + "," + F("a", 2, kY)), Listing(F("a", 2, kY) + "," + F("c", 1, kX)),
+         false},
+        {"NEW out of order", Listing(F("a", 2, kY) + "," + F("c", 1, kX)), Listing(F("c", 1, kX) + "," + F("a", 3, kY)),
+         false},
+        {"deeper down", Listing(D("d", F("a", 1, kX) + "," + F("b", 1, kY))),
+         Listing(D("d", F("b", 1, kY) + "," + F("a", 1, kZ))), false},
+        {"a name twice", Listing(F("a", 1, kX) + "," + F("a", 2, kY)), Listing(F("a", 1, kX)), false},
+        {"a move out of order", Listing(F("z", 1, kX) + "," + D("a", "")), Listing(D("a", F("z", 1, kX))), false},
+    };
+    for (const ListingPair& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(SideBySide(c.old, c.now, c.guess), ListingsNotSorted);
+        const std::string indexed = Indexed(c.old, c.now, c.guess);
+        EXPECT_EQ(Compare(c.old, c.now, c.guess) + "#", indexed.substr(0, indexed.find("# ")) + "#");
     }
 }
 
