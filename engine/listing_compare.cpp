@@ -595,12 +595,47 @@ ComparedListingState StateOf(const ReadReport& report) {
 
 }  // namespace
 
+void ChangeList::Add(const Change& change) {
+    Record record;
+    record.kind = change.kind;
+    record.guessed = change.guessed;
+    switch (change.kind) {
+    case ChangeKind::kAdded:
+        record.now = now.Add(change.path, change.now);
+        break;
+    case ChangeKind::kUnreadable:
+        record.old = old.Add(change.path, ComparedEntry());
+        record.now = static_cast<std::uint32_t>(reasons.size());
+        reasons.push_back(change.reason);
+        break;
+    case ChangeKind::kMoved:
+        record.old = old.Add(change.path, change.old);
+        record.now = now.Add(change.to, change.now);
+        break;
+    case ChangeKind::kRemoved:
+    case ChangeKind::kChanged:
+        record.old = old.Add(change.path, change.old);
+        if (change.kind == ChangeKind::kChanged) record.now = now.Add({}, change.now);
+        break;
+    }
+    records.push_back(record);
+}
+
+void ChangeList::SortByPath() {
+    std::stable_sort(records.begin(), records.end(),
+                     [this](const Record& a, const Record& b) { return PathOf(a) < PathOf(b); });
+}
+
 Change ChangeList::At(std::size_t at) const {
     const Record& record = records[at];
     Change change;
     change.kind = record.kind;
     change.guessed = record.guessed;
     change.path = std::string(PathOf(record));
+    if (record.kind == ChangeKind::kUnreadable) {
+        change.reason = reasons[record.now];
+        return change;
+    }
     change.hasOld = record.kind != ChangeKind::kAdded;
     change.hasNew = record.kind != ChangeKind::kRemoved;
     if (change.hasOld) change.old = old.Entry(record.old);

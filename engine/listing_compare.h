@@ -91,6 +91,12 @@ struct ChangeList {
     ComparedEntries old;  // paths as OLD has them
     ComparedEntries now;  // paths as NEW has them (none kept for a changed entry: it is OLD's)
     std::vector<Record> records;  // sorted by path bytes once the comparison is done
+    std::vector<std::string> reasons;  // of the unreadable records, each its `now`
+
+    // A difference made whole elsewhere (a manifest's verify), kept as the
+    // comparison keeps its own; SortByPath once every one is added.
+    void Add(const Change& change);
+    void SortByPath();
 
     std::size_t Size() const { return records.size(); }
     std::string_view PathOf(const Record& record) const {

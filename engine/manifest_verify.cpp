@@ -39,10 +39,9 @@ bool StaysBelow(const std::string& path) {
 }
 
 void Recount(CompareResult& result) {
-    std::stable_sort(result.changes.begin(), result.changes.end(),
-                     [](const Change& a, const Change& b) { return a.path < b.path; });
+    result.changes.SortByPath();
     result.counts = CompareCounts();
-    for (const Change& change : result.changes) {
+    for (const ChangeList::Record& change : result.changes.records) {
         switch (change.kind) {
         case ChangeKind::kAdded: ++result.counts.added; break;
         case ChangeKind::kRemoved: ++result.counts.removed; break;
@@ -126,7 +125,7 @@ VerifyOutcome VerifyManifest(std::FILE* manifest, const SysPath& directory, cons
             change.hasOld = true;
             (sha256 ? change.old.sha256 : change.old.xxh128) = line.digest;
         }
-        result.changes.push_back(std::move(change));
+        result.changes.Add(change);
     }
     Recount(result);
     return outcome;
@@ -150,7 +149,7 @@ void AddUnnamedFiles(VerifyOutcome& outcome, std::FILE* listing) {
             change.kind = ChangeKind::kAdded;
             change.path = std::move(path);
             change.hasNew = true;
-            outcome.result.changes.push_back(std::move(change));
+            outcome.result.changes.Add(change);
         }
     }
     const ReadReport& report = reader.Report();
