@@ -271,22 +271,10 @@ public:
             records.push_back(change);
         }
         records.insert(records.end(), directoryMoves_.begin(), directoryMoves_.end());
-        const ChangeList& list = list_;
-        std::stable_sort(records.begin(), records.end(),
-                         [&list](const ChangeList::Record& a, const ChangeList::Record& b) {
-                             return list.PathOf(a) < list.PathOf(b);
-                         });
+        list_.SortByPath();
         CompareResult result;
-        for (const ChangeList::Record& change : records) {
-            switch (change.kind) {
-            case ChangeKind::kAdded: ++result.counts.added; break;
-            case ChangeKind::kRemoved: ++result.counts.removed; break;
-            case ChangeKind::kChanged: ++result.counts.changed; break;
-            case ChangeKind::kMoved: ++result.counts.moved; break;
-            case ChangeKind::kUnreadable: ++result.counts.unreadable; break;
-            }
-        }
         result.changes = std::move(list_);
+        result.counts = CountChanges(result.changes);
         result.notEntered = notEntered_;
         return result;
     }
@@ -594,6 +582,20 @@ ComparedListingState StateOf(const ReadReport& report) {
 }
 
 }  // namespace
+
+CompareCounts CountChanges(const ChangeList& changes) {
+    CompareCounts counts;
+    for (const ChangeList::Record& change : changes.records) {
+        switch (change.kind) {
+        case ChangeKind::kAdded: ++counts.added; break;
+        case ChangeKind::kRemoved: ++counts.removed; break;
+        case ChangeKind::kChanged: ++counts.changed; break;
+        case ChangeKind::kMoved: ++counts.moved; break;
+        case ChangeKind::kUnreadable: ++counts.unreadable; break;
+        }
+    }
+    return counts;
+}
 
 void ChangeList::Add(const Change& change) {
     Record record;

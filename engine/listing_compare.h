@@ -105,6 +105,9 @@ struct ChangeList {
     Change At(std::size_t at) const;
 };
 
+// The differences counted by kind.
+CompareCounts CountChanges(const ChangeList& changes);
+
 struct CompareResult {
     ChangeList changes;  // sorted by path bytes
     CompareCounts counts;

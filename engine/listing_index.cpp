@@ -96,21 +96,18 @@ std::string_view ListingIndex::Name(std::uint32_t entry) const {
 }
 
 ComparedEntry ListingIndex::Entry(std::uint32_t entry) const {
-    const Node& node = nodes_[entry];
+    const View view = Viewed(entry);
     ComparedEntry out;
-    out.kind = static_cast<ReadEntry::Kind>(node.kind);
-    out.hasSize = (node.flags & kHasSize) != 0;
-    out.size = node.size;
-    out.hasModified = (node.flags & kHasModified) != 0;
-    out.modified = node.modified;
-    out.hasTarget = (node.flags & kHasTarget) != 0;
-    std::uint64_t at = node.textAt + node.nameLength;
-    out.target = std::string(Text(at, node.targetLength));
-    at += node.targetLength;
-    out.sha256 = std::string(Text(at, node.sha256Length));
-    at += node.sha256Length;
-    out.xxh128 = std::string(Text(at, node.xxh128Length));
-    out.entered = (node.flags & kEntered) != 0;
+    out.kind = view.kind;
+    out.hasSize = view.hasSize;
+    out.size = view.size;
+    out.hasModified = view.hasModified;
+    out.modified = view.modified;
+    out.hasTarget = view.hasTarget;
+    out.target = std::string(view.target);
+    out.sha256 = std::string(view.sha256);
+    out.xxh128 = std::string(view.xxh128);
+    out.entered = view.entered;
     return out;
 }
 

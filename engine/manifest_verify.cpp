@@ -40,16 +40,7 @@ bool StaysBelow(const std::string& path) {
 
 void Recount(CompareResult& result) {
     result.changes.SortByPath();
-    result.counts = CompareCounts();
-    for (const ChangeList::Record& change : result.changes.records) {
-        switch (change.kind) {
-        case ChangeKind::kAdded: ++result.counts.added; break;
-        case ChangeKind::kRemoved: ++result.counts.removed; break;
-        case ChangeKind::kChanged: ++result.counts.changed; break;
-        case ChangeKind::kMoved: ++result.counts.moved; break;
-        case ChangeKind::kUnreadable: ++result.counts.unreadable; break;
-        }
-    }
+    result.counts = CountChanges(result.changes);
     result.now.complete = result.now.complete && result.counts.unreadable == 0;
 }
 

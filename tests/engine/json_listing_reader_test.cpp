@@ -3,6 +3,7 @@
 // text that is not a listing is refused with the line and what was expected.
 #include "listing_test_support.h"
 #include "engine/json_listing_reader.h"
+#include "text_file.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/temp_tree.h"
 
@@ -13,21 +14,6 @@
 #include <string>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The text in a file of its own, open for reading.
-File TextFile(const std::string& text) {
-    static const TempTree scratch;
-    static int made = 0;
-    const SysPath path = scratch.Path("text" + std::to_string(++made));
-    WriteFile(path, text);
-    // The scratch folder's path is plain ASCII on every system.
-    return File(std::fopen(path.string().c_str(), "rb"));
-}
 
 // Every event as a line: "d path", "f path size sha256", "l path -> target",
 // "u", then the report.

@@ -3,6 +3,7 @@
 // what is compared at all, and the report's order, on small listings
 // written out by hand.
 #include "engine/compare_report.h"
+#include "text_file.h"
 #include "engine/listing_compare.h"
 #include "tests/support/temp_tree.h"
 
@@ -13,19 +14,6 @@
 #include <string>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File TextFile(const std::string& text) {
-    static const TempTree scratch;
-    static int made = 0;
-    const SysPath path = scratch.Path("listing" + std::to_string(++made));
-    WriteFile(path, text);
-    return File(std::fopen(path.string().c_str(), "rb"));
-}
 
 // Entries of a listing, as the JSON form writes them.
 std::string F(const std::string& name, int size, const std::string& sha = "", const std::string& time = "") {
