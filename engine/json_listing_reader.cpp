@@ -6,6 +6,15 @@
 
 namespace {
 
+// A digest as the forms write it: a listing that holds anything else in its
+// place is no listing of ours, and its text would reach the report.
+bool IsDigestHex(const std::string& text, std::size_t length) {
+    if (text.size() != length) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 // Values nested deeper than this are not a listing's (its own nesting is
 // the tree's, read level by level, not by this limit).
 constexpr int kMostSkippedDepth = 64;
@@ -431,8 +440,12 @@ bool JsonListingReader::ReadEntryMembers() {
             entry_.hasTarget = true;
         } else if (key == "sha256") {
             ReadStringInto(entry_.sha256);
+            if (!IsDigestHex(entry_.sha256, 64))
+                throw ListingReadError(line_, "expected 64 lower-case hex digits in \"sha256\"");
         } else if (key == "xxh128") {
             ReadStringInto(entry_.xxh128);
+            if (!IsDigestHex(entry_.xxh128, 32))
+                throw ListingReadError(line_, "expected 32 lower-case hex digits in \"xxh128\"");
         } else if (key == "entered") {
             entry_.entered = ReadBool();
         } else if (key == "reason") {

@@ -26,8 +26,12 @@ std::size_t FirstDigestLength(std::FILE* in) {
 }
 
 // A manifest's path leads below the directory only when no name in it is
-// empty, "." or "..": anything else could name a file elsewhere.
+// empty, "." or ".." and none holds a NUL: anything else could name a file
+// elsewhere.
 bool StaysBelow(const std::string& path) {
+    // A NUL ends a name where the system reads it: "..\0" would pass as a
+    // name below and be opened as "..".
+    if (path.find('\0') != std::string::npos) return false;
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);

@@ -315,13 +315,16 @@ def case_unreadable_named():
     with open(c.manifest, "ab") as f:
         f.write(hashlib.sha256(b"outside").hexdigest().encode() + b"  ../outside\n")
         f.write(hashlib.sha256(b"a").hexdigest().encode() + b"  ./a.txt\n")
+        # A NUL ends a name where the system reads it: "..\0" is "..".
+        f.write(hashlib.sha256(b"outside").hexdigest().encode() + b"  ..\x00/outside\n")
     below = "not a path below the directory"
     link = "a symbolic link (not followed)"
     c.verify(unreadable={b"fifo": "not a regular file", b"link": link, b"sub/b.txt": link,
-                         b"../outside": below, b"./a.txt": below},
+                         b"../outside": below, b"./a.txt": below, b"..\x00/outside": below},
              must_have=["! fifo: not a regular file", "! link: a symbolic link (not followed)"])
     # -L: the links are followed, and the file behind link differs.
-    text = c.verify(unreadable={b"fifo": "not a regular file", b"../outside": below, b"./a.txt": below},
+    text = c.verify(unreadable={b"fifo": "not a regular file", b"../outside": below, b"./a.txt": below,
+                                b"..\x00/outside": below},
                     options=["--follow-links"])
     check(any(line.startswith("~ link: sha256 ") for line in text.splitlines()), text)
 

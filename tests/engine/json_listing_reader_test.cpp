@@ -128,6 +128,9 @@ TEST_F(JsonListingReading, TextThatIsNoListingIsRefusedWithItsLine) {
         {"{\"contents\": [{\"type\": \"file\", \"name_bytes\": \"*\"}]}", "line 1: expected base64 in \"name_bytes\""},
         {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\nb\"}]}", "line 1: expected the string's end ('\"'), found byte 0x0a"},
         {"{\"contents\": []} x", "line 1: expected the end of the file after the listing, found 'x'"},
+        // A digest is hex: anything else would reach a report as text.
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"sha256\": \"\\n# 0 added\"}]}", "line 1: expected 64 lower-case hex digits in \"sha256\""},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"xxh128\": \"00\"}]}", "line 1: expected 32 lower-case hex digits in \"xxh128\""},
     };
     for (const auto& c : cases) {
         File in = TextFile(c.text);

@@ -61,9 +61,11 @@ std::string Compare(const std::string& old, const std::string& now, bool guess =
     return changes;
 }
 
-const std::string kX = "aaaaaaaaaaaaaaaaaaaa";
-const std::string kY = "bbbbbbbbbbbbbbbbbbbb";
-const std::string kZ = "cccccccccccccccccccc";
+const std::string kX(64, 'a');
+const std::string kY(64, 'b');
+const std::string kZ(64, 'c');
+const std::string kD(64, 'd');
+const std::string kE(64, 'e');
 
 TEST(ListingCompareMoves, OneCandidateOnEachSideIsAMove) {
     EXPECT_EQ(Compare(Listing(F("a", 1, kX) + "," + F("k", 1, kY)), Listing(F("b", 1, kX) + "," + F("k", 1, kY))),
@@ -119,8 +121,8 @@ TEST(ListingCompare, NothingBelowADirectoryNotEnteredIsCompared) {
 TEST(ListingCompare, ChangesComeInTheOrderOfThePathsBytes) {
     // Names found by bytes above 0x7F (sorted as unsigned) and '/' after '.'.
     const std::string old = Listing(D("a", F("x", 1, kX)) + "," + F("\\u00e9", 1, kY) + "," + F("a.b", 1, kZ));
-    const std::string now = Listing(F("\\u00e9", 2, kY) + "," + D("a", F("x", 1, kX) + "," + F("y", 1, "dddd")) + "," +
-                                    F("a.b", 1, kZ) + "," + F("0", 1, "eeee"));
+    const std::string now = Listing(F("\\u00e9", 2, kY) + "," + D("a", F("x", 1, kX) + "," + F("y", 1, kD)) + "," +
+                                    F("a.b", 1, kZ) + "," + F("0", 1, kE));
     EXPECT_EQ(Compare(old, now), "+ 0\n+ a/y\n~ \xC3\xA9: size 1 -> 2\n");
 }
 
@@ -185,9 +187,9 @@ TEST(ListingCompareSideBySide, SameReportAsTheIndexByteForByte) {
         {"nothing changed", Listing(F("a", 1, kX) + "," + D("d", F("b", 2, kY))),
          Listing(F("a", 1, kX) + "," + D("d", F("b", 2, kY))), false},
         {"added and removed at each end and between", Listing(F("b", 1, kX) + "," + F("d", 2, kY)),
-         Listing(F("a", 3, kZ) + "," + F("c", 4, "dddd") + "," + F("e", 5, "eeee")), false},
+         Listing(F("a", 3, kZ) + "," + F("c", 4, kD) + "," + F("e", 5, kE)), false},
         {"whole directories added and removed", Listing(D("a", D("b", F("c", 1, kX)) + "," + F("d", 1, kY))),
-         Listing(D("z", D("y", F("x", 1, "dddd")) + "," + F("w", 1, "eeee"))), false},
+         Listing(D("z", D("y", F("x", 1, kD)) + "," + F("w", 1, kE))), false},
         {"a file moved", Listing(D("a", F("x", 1, kX)) + "," + F("y", 2, kY)),
          Listing(D("b", F("x", 1, kX)) + "," + F("y", 2, kY)), false},
         {"a directory moved whole", Listing(D("a", D("d", inside))), Listing(D("b", D("d2", inside))), false},
@@ -202,7 +204,7 @@ TEST(ListingCompareSideBySide, SameReportAsTheIndexByteForByte) {
          Listing(D("d", F("new", 1, kX)) + "," + D("e", "", false)), false},
         {"names with bytes above 0x7F and around '/'",
          Listing(D("a", F("x", 1, kX)) + "," + F("a.b", 1, kZ) + "," + F("\u00e9", 1, kY)),
-         Listing(F("0", 1, "eeee") + "," + D("a", F("x", 1, kX) + "," + F("y", 1, "dddd")) + "," + F("a.b", 1, kZ) +
+         Listing(F("0", 1, kE) + "," + D("a", F("x", 1, kX) + "," + F("y", 1, kD)) + "," + F("a.b", 1, kZ) +
                  "," + F("\u00e9", 2, kY)),
          false},
         {"incomplete", Listing(F("a", 1), "\"complete\": false"), Listing(F("a", 2), "\"stopped\": true"), false},
