@@ -3,8 +3,36 @@
 #include "platform/text/utf8.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// Eight bytes at a time, for the loop most bytes of a listing pass through:
+// a word's bytes are tested at once, and a word with anything of note goes
+// to the byte loop after.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+
+std::uint64_t Word(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Nonzero where a byte of word is zero.
+std::uint64_t ZeroByte(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
+
+// Past the words that hold no '"', no '\\' and no control character.
+std::size_t PlainRunEnd(const char* buffer, std::size_t at, std::size_t end) {
+    while (end - at >= 8) {
+        const std::uint64_t word = Word(buffer + at);
+        // A byte below 0x20 (a byte of 0x80 and up is no control character).
+        const std::uint64_t control = (word - kOnes * 0x20) & ~word & kHighs;
+        if (control | ZeroByte(word ^ (kOnes * '"')) | ZeroByte(word ^ (kOnes * '\\'))) break;
+        at += 8;
+    }
+    return at;
+}
 
 // A digest as the forms write it: a listing that holds anything else in its
 // place is no listing of ours, and its text would reach the report.
@@ -121,20 +149,13 @@ bool JsonListingReader::Fill() {
     return end_ != 0;
 }
 
-int JsonListingReader::Peek() {
-    if (!Fill()) return EOF;
-    return static_cast<unsigned char>(buffer_[at_]);
-}
-
-int JsonListingReader::Get() {
-    if (!Fill()) return EOF;
-    const int c = static_cast<unsigned char>(buffer_[at_++]);
-    if (c == '\n') ++line_;
-    return c;
-}
-
 void JsonListingReader::SkipSpace() {
-    for (int c = Peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = Peek()) Get();
+    while (at_ < end_ || Fill()) {
+        const char c = buffer_[at_];
+        if (c == '\n') ++line_;
+        else if (c != ' ' && c != '\t' && c != '\r') return;
+        ++at_;
+    }
 }
 
 void JsonListingReader::Fail(const std::string& expected) {
@@ -159,7 +180,7 @@ void JsonListingReader::ReadStringInto(std::string& text) {
     for (;;) {
         // A run of plain characters at once: most strings are nothing else.
         if (Fill()) {
-            std::size_t run = at_;
+            std::size_t run = PlainRunEnd(buffer_.data(), at_, end_);
             while (run < end_) {
                 const unsigned char plain = static_cast<unsigned char>(buffer_[run]);
                 if (plain == '"' || plain == '\\' || plain < 0x20) break;

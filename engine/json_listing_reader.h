@@ -76,8 +76,15 @@ public:
     const ReadReport& Report() const { return report_; }
 
 private:
-    int Peek();
-    int Get();
+    // The next character, EOF at the end; inline, as every character of a
+    // listing passes through them.
+    int Peek() { return at_ < end_ || Fill() ? static_cast<unsigned char>(buffer_[at_]) : EOF; }
+    int Get() {
+        if (at_ >= end_ && !Fill()) return EOF;
+        const int c = static_cast<unsigned char>(buffer_[at_++]);
+        if (c == '\n') ++line_;
+        return c;
+    }
     void SkipSpace();
     void Expect(char c, const char* what);
     [[noreturn]] void Fail(const std::string& expected);
