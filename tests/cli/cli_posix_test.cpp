@@ -97,6 +97,62 @@ TEST_F(CliPosix, NamesTheOutputThatCannotBeWritten) {
     }
 }
 
+// A listing text of many files (made by the test, no tree behind it), in
+// the order of their names or turned round.
+std::string ManyFilesListing(int count, int size, bool sorted) {
+    std::string text = "{\"directory\": \"/t\", \"contents\": [\n";
+    char entry[128];
+    for (int i = 0; i < count; ++i) {
+        const int n = sorted ? i : count - 1 - i;
+        std::snprintf(entry, sizeof entry, "%s{\"type\": \"file\", \"name\": \"f%06d\", \"size\": %d}", i == 0 ? "" : ",\n",
+                      n, size);
+        text += entry;
+    }
+    return text + "\n], \"report\": {\"complete\": true}}\n";
+}
+
+// Ctrl-C and SIGTERM stop --compare of two listings while they are read
+// (held there by the test, so the signal surely lands mid-compare, side by
+// side or OLD read into its index), with the listing's exit status; REPORT
+// stays as it was.
+TEST_F(CliPosix, StopSignalWhileComparingLeavesTheReportAsItWas) {
+    const struct {
+        int signal;
+        int exitCode;
+    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const bool sorted : {true, false}) {
+        const SysPath old = scratch.Path(sorted ? "old-sorted.json" : "old-turned.json");
+        const SysPath now = scratch.Path(sorted ? "new-sorted.json" : "new-turned.json");
+        WriteFile(old, ManyFilesListing(50000, 1, sorted));
+        WriteFile(now, ManyFilesListing(50000, 2, sorted));
+        for (const auto& stop : signals) {
+            SCOPED_TRACE(std::string(sorted ? "sorted" : "not sorted") + " signal " + std::to_string(stop.signal));
+            const SysPath report = scratch.Path("report.txt");
+            WriteFile(report, "the previous report\n");
+            const SysPath fifo = scratch.Path("hold-" + std::to_string(stop.signal) + (sorted ? "s" : "t"));
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            const std::string err = scratch.Path("err").native();
+            setenv("TEMBREL_TEST_HOLD_IN_COMPARE", fifo.c_str(), 1);
+            setenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED", "1", 1);
+            const HeldLister lister = StartHeld({"--compare", Arg(old), Arg(now), Arg(report)}, err, nullptr);
+            unsetenv("TEMBREL_TEST_HOLD_IN_COMPARE");
+            unsetenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED");
+            ASSERT_GE(lister.pid, 0);
+            // Opening the FIFO waits for the program to be held on it.
+            const int hold = open(fifo.c_str(), O_WRONLY);
+            ASSERT_GE(hold, 0);
+            ASSERT_EQ(kill(lister.pid, stop.signal), 0);
+            close(hold);
+            const std::string out = ReadAll(lister.output);
+            close(lister.output);
+            EXPECT_EQ(Wait(lister.pid), stop.exitCode);
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(ReadFile(SysPath(err)), "tembrel-list: stopped; no report was written\n");
+            EXPECT_EQ(ReadFile(report), "the previous report\n");
+        }
+    }
+}
+
 struct SignalCase {
     std::vector<int> signals;  // sent one right after the other
     int exitCode;

@@ -61,6 +61,8 @@ std::string Compare(const std::string& old, const std::string& now, bool guess =
     return changes;
 }
 
+std::string Indexed(const std::string& old, const std::string& now, bool guess);
+
 const std::string kX(64, 'a');
 const std::string kY(64, 'b');
 const std::string kZ(64, 'c');
@@ -111,6 +113,33 @@ TEST(ListingCompareMoves, DirectoryWithAnythingElseIsNotMovedWhole) {
     // Its files spread over two places.
     EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", F("u", 1, kX)) + "," + D("f", F("w", 1, kY)))),
               "- d\n> d/u -> e/u\n> d/w -> f/w\n+ e\n+ f\n");
+}
+
+TEST(ListingCompareMoves, EmptyFilesAreNoMove) {
+    // Every empty file has the same digest (and often the same time).
+    const std::string empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    const std::string time = "2026-01-01T00:00:00Z";
+    const struct {
+        const char* what;
+        std::string old, now;
+        bool guess;
+        std::string report;
+    } cases[] = {
+        {"by digest", Listing(F("a", 0, empty)), Listing(F("b", 0, empty)), false, "- a\n+ b\n"},
+        {"by a guess", Listing(F("a", 0, "", time)), Listing(F("b", 0, "", time)), true, "- a\n+ b\n"},
+        {"the empty digest, the size not held",
+         Listing("{\"type\": \"file\", \"name\": \"a\", \"sha256\": \"" + empty + "\"}"),
+         Listing("{\"type\": \"file\", \"name\": \"b\", \"sha256\": \"" + empty + "\"}"), false, "- a\n+ b\n"},
+        {"a file with content still moves", Listing(F("a", 1, kX)), Listing(F("b", 1, kX)), false, "> a -> b\n"},
+        {"inside a directory moved whole, it moves with it", Listing(D("d", F("e", 0, empty) + "," + F("f", 1, kX))),
+         Listing(D("g", F("e", 0, empty) + "," + F("f", 1, kX))), false, "> d -> g\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Compare(c.old, c.now, c.guess), c.report);
+        const std::string indexed = Indexed(c.old, c.now, c.guess);
+        EXPECT_EQ(indexed.substr(0, indexed.find("# ")), c.report);
+    }
 }
 
 TEST(ListingCompare, NothingBelowADirectoryNotEnteredIsCompared) {
