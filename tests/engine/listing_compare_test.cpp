@@ -5,6 +5,8 @@
 #include "engine/compare_report.h"
 #include "text_file.h"
 #include "engine/listing_compare.h"
+#include "engine/listing_index.h"
+#include "engine/seen_entries.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,7 @@ std::string Compare(const std::string& old, const std::string& now, bool guess =
 }
 
 std::string Indexed(const std::string& old, const std::string& now, bool guess);
+std::string SideBySide(const std::string& old, const std::string& now, bool guess);
 
 const std::string kX(64, 'a');
 const std::string kY(64, 'b');
@@ -263,6 +266,65 @@ TEST(ListingCompareSideBySide, NamesOutOfOrderAreRefusedAndTheIndexTakesOver) {
         const std::string indexed = Indexed(c.old, c.now, c.guess);
         EXPECT_EQ(Compare(c.old, c.now, c.guess) + "#", indexed.substr(0, indexed.find("# ")) + "#");
     }
+}
+
+// A name longer than any system holds is refused with its line whichever
+// way the listings are read; one a byte shorter is a name both ways.
+TEST(ListingCompareSideBySide, NameTooLongIsRefusedBothWays) {
+    const std::string longest(65535, 'n');
+    const std::string tooLong(65536, 'n');
+    const struct {
+        const char* what;
+        std::string old, now;
+        bool error, inOld;
+    } cases[] = {
+        {"the longest name", Listing(F(longest, 1, kX)), Listing(""), false, false},
+        {"too long in OLD", Listing(F("a", 1, kX) + ",\n" + F(tooLong, 1, kX)), Listing(""), true, true},
+        {"too long in NEW", Listing(""), Listing(D(tooLong, "")), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(indexed ? "indexed" : "side by side");
+            try {
+                const std::string report = indexed ? Indexed(c.old, c.now, false) : SideBySide(c.old, c.now, false);
+                EXPECT_FALSE(c.error) << "read";
+                EXPECT_EQ(report, "- " + longest + "\n# 0 added, 1 removed, 0 changed, 0 moved\n");
+            } catch (const CompareReadError& error) {
+                EXPECT_TRUE(c.error) << error.what();
+                EXPECT_EQ(error.InOld(), c.inOld);
+                EXPECT_EQ(error.Line(), c.inOld ? 2u : 1u);
+                EXPECT_NE(std::string(error.what()).find("a name of more than 65535 bytes"), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+}
+
+// A directory not entered, named again and again one under another (a
+// listing that names each directory twice, once not entered): what is
+// below each is marked not compared once, not once a time it is named.
+TEST(ListingCompareSeen, DirectoriesNotEnteredOneUnderAnotherCostEachEntryOnce) {
+    constexpr int kDepth = 3000;
+    std::string chain = F("f", 1, kX);
+    for (int level = 0; level < kDepth; ++level) chain = D("a", chain + "," + F("f", 1, kX));
+    const File text = TextFile(Listing(chain + "," + F("other", 1, kY)));
+    JsonListingReader reader(text.get());
+    const ListingIndex index(reader);
+    SeenEntries seen(index);
+    // The chain's directories are numbered 1, 2, ... from the top down.
+    for (std::uint32_t directory = 1; directory <= kDepth; ++directory) {
+        ASSERT_EQ(index.Kind(directory), ReadEntry::Kind::kDirectory);
+        seen.See(directory);
+        seen.NothingComparedBelow(directory);  // named not entered
+        seen.See(directory);                   // named again, entered
+        seen.NothingComparedBelow(directory);
+    }
+    EXPECT_LE(seen.Steps(), 2u * index.Count()) << index.Count() << " entries";
+    std::uint32_t unseen = 0;
+    for (std::uint32_t entry = 1; entry < index.Count(); ++entry) unseen += seen.Unseen(entry) ? 1u : 0u;
+    EXPECT_EQ(unseen, 1u);  // "other" alone, beside the chain
+    EXPECT_TRUE(seen.Unseen(index.Count() - 1));
 }
 
 TEST(ListingCompareText, PathsThatCouldBeMisreadAreQuoted) {
