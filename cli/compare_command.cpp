@@ -3,8 +3,10 @@
 #include "arguments.h"
 #include "error_output.h"
 #include "exit_codes.h"
+#include "interrupt.h"
 #include "list_command.h"
 #include "status_line.h"
+#include "test_hold.h"
 #include "engine/compare_report.h"
 #include "engine/listing_compare.h"
 #include "engine/listing_formats.h"
@@ -28,6 +30,22 @@ std::string Quoted(const std::string& argument) { return "\"" + PrintableText(ar
 // exit status to end with.
 int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result);
 int WriteReport(const CliOptions& options, const CompareResult& result);
+
+// The exit status for a stop signal taken, said on standard error.
+int Stopped() {
+    Complain("stopped; no report was written");
+    return StopSignalExitCode();
+}
+
+// A report written over a listing it compares would destroy what it is
+// made of: REPORT is refused where it is the same file as OLD or NEW's
+// listing, however either is named. True where it is refused (said).
+bool ReportIsAListing(const CliOptions& options, std::FILE* listing, const std::string& named) {
+    if (options.output == "-" || !NamesOpenFile(PathFromArgument(options.output), listing)) return false;
+    Complain("the report " + Quoted(options.output) + " is the listing " + Quoted(named) +
+             " it compares: name another file");
+    return true;
+}
 
 // Opens a listing named on the command line; complains and gives null where
 // it cannot be.
@@ -75,17 +93,22 @@ int RunCompareCommand(const CliOptions& options) {
     };
     CompareOptions compare;
     compare.guessMoves = options.guessMoves;
+    compare.stopped = [] {
+        HoldInCompareIfTestAsks();
+        return StopSignalled();
+    };
     CompareResult result;
     try {
         // OLD is read when it is needed, so it stays open till then.
         const PlainFile oldFile = OpenListing(options.compareOld);
         if (!oldFile) return kExitUsage;
+        if (ReportIsAListing(options, oldFile.get(), options.compareOld)) return kExitUsage;
         if (LooksLikeManifest(oldFile.get())) {
             const int verified = Verify(options, oldFile.get(), result);
             if (verified >= 0) return verified;
             return WriteReport(options, result);
         }
-        const auto old = std::make_unique<OldListing>(oldFile.get());
+        const auto old = std::make_unique<OldListing>(oldFile.get(), compare.stopped);
         const SysPath newPath = PathFromArgument(options.directory);
         PlainFile now;
         if (DirectoryExists(newPath)) {
@@ -102,6 +125,7 @@ int RunCompareCommand(const CliOptions& options) {
         } else {
             now = OpenListing(options.directory);
             if (!now) return kExitUsage;
+            if (ReportIsAListing(options, now.get(), options.directory)) return kExitUsage;
         }
         try {
             result = CompareWithOld(*old, now.get(), compare);
@@ -110,6 +134,8 @@ int RunCompareCommand(const CliOptions& options) {
         }
     } catch (const CompareReadError& error) {
         return cannotRead(options.compareOld, error);  // OLD read for the details it holds
+    } catch (const CompareStopped&) {
+        return Stopped();
     } catch (const std::exception& error) {
         Complain(PrintableText(error.what()));
         return kExitUsage;
@@ -155,24 +181,36 @@ int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result
 
 // Writes the report where the command line says and gives the exit status.
 int WriteReport(const CliOptions& options, const CompareResult& result) {
-    // Both listings are read whole before the report is opened, so a report
-    // named as one of them replaces it only once it is no longer needed.
+    // The report is written as a listing is: into a new file put in the
+    // place of REPORT only once whole, so a write that fails or is stopped
+    // leaves REPORT as it was.
     const CompareReportForm form = options.formatGiven && std::string(options.format->name) == "json"
                                        ? CompareReportForm::kJson
                                        : CompareReportForm::kText;
     bool written = false;
+    int reason = 0;
     if (options.output == "-") {
         // The report's lines end in LF on every system, on standard output
         // as in a file (Windows' text mode would make them CR LF).
         SetBinaryMode(stdout);
         written = WriteCompareReport(result, form, stdout);
+        if (!written) reason = LastOsError().systemCode;
     } else {
-        PlainFile report = OpenForWriting(PathFromArgument(options.output));
-        written = report && WriteCompareReport(result, form, report.get());
-        if (report) written = std::fclose(report.release()) == 0 && written;
+        OutputFile report(PathFromArgument(options.output));
+        written = report.stream() && WriteCompareReport(result, form, report.stream());
+        if (written && StopSignalled()) {
+            report.Discard();
+            return Stopped();
+        }
+        if (written) written = report.Close();
+        if (!written) {
+            // The reason before the new file is removed, which may change it.
+            reason = LastOsError().systemCode;
+            report.Discard();
+        }
     }
     if (!written) {
-        Complain("cannot write the report " + Quoted(options.output) + ": " + PrintableText(ReasonText(LastOsError().systemCode)));
+        Complain("cannot write the report " + Quoted(options.output) + ": " + PrintableText(ReasonText(reason)));
         return kExitUsage;
     }
     if (!result.Complete()) return kExitIncomplete;

@@ -32,6 +32,17 @@ void HoldIfTestAsks() {
     if (const char* fifo = Asked("TEMBREL_TEST_HOLD_BEFORE_PARSE")) HoldOn(fifo);
 }
 
+void HoldInCompareIfTestAsks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* fifo = Asked("TEMBREL_TEST_HOLD_IN_COMPARE");
+        if (!fifo) return;
+        HoldOn(fifo);
+        while (Asked("TEMBREL_TEST_HOLD_UNTIL_STOPPED") && !StopSignalled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+}
+
 bool HoldAfterFirstContentReadIfTestAsks(WalkHooks& hooks) {
     const char* fifo = Asked("TEMBREL_TEST_HOLD_AFTER_FIRST_READ");
     if (!fifo) return false;

@@ -8,6 +8,10 @@
 //   file read for its digests, on the thread reading it; with
 //   TEMBREL_TEST_HOLD_UNTIL_STOPPED set, then also until a stop signal has
 //   been taken.
+//   TEMBREL_TEST_HOLD_IN_COMPARE: --compare of two listings, the first time
+//   the reading of them asks whether to stop (some way into them); with
+//   TEMBREL_TEST_HOLD_UNTIL_STOPPED set, then also until a stop signal has
+//   been taken.
 #include "walk/find.h"
 
 void HoldIfTestAsks();
@@ -15,3 +19,6 @@ void HoldIfTestAsks();
 // Sets hooks to hold after the first content read when the test asks;
 // returns whether it did (the walk is then to be given the hooks).
 bool HoldAfterFirstContentReadIfTestAsks(WalkHooks& hooks);
+
+// Holds there when the test asks (once a run: later calls return at once).
+void HoldInCompareIfTestAsks();

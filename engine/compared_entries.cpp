@@ -8,8 +8,8 @@
 namespace {
 
 std::uint32_t Length32(std::string_view text) {
-    // A path of 4 GiB is no listing's.
-    if (text.size() > UINT32_MAX) throw std::length_error("a path of more than 4 GiB");
+    // A link target of 4 GiB is no listing's.
+    if (text.size() > UINT32_MAX) throw std::length_error("a link target of more than 4 GiB");
     return static_cast<std::uint32_t>(text.size());
 }
 
@@ -23,27 +23,26 @@ constexpr std::size_t kChunk = 1 << 20;
 
 }  // namespace
 
-std::uint32_t ComparedEntries::Add(std::string_view path, const ReadEntry& e) {
+std::uint32_t ComparedEntries::Add(std::uint32_t path, const ReadEntry& e) {
     return Add(path, e.kind, e.hasSize, e.size, e.hasModified, e.modified, e.hasTarget, e.target, e.sha256, e.xxh128,
                e.entered);
 }
 
-std::uint32_t ComparedEntries::Add(std::string_view path, const ComparedEntry& e) {
+std::uint32_t ComparedEntries::Add(std::uint32_t path, const ComparedEntry& e) {
     return Add(path, e.kind, e.hasSize, e.size, e.hasModified, e.modified, e.hasTarget, e.target, e.sha256, e.xxh128,
                e.entered);
 }
 
-std::uint32_t ComparedEntries::Add(std::string_view path, ReadEntry::Kind kind, bool hasSize, std::uint64_t size,
+std::uint32_t ComparedEntries::Add(std::uint32_t path, ReadEntry::Kind kind, bool hasSize, std::uint64_t size,
                                    bool hasModified, std::int64_t modified, bool hasTarget, std::string_view target,
                                    std::string_view sha256, std::string_view xxh128, bool entered) {
     if (records_.size() >= UINT32_MAX - 1) throw std::length_error("more than 4 billion differences");
     Record record;
-    record.pathLength = Length32(path);
+    record.path = path;
     record.targetLength = hasTarget ? Length32(target) : 0;
     record.sha256Length = Length16(sha256);
     record.xxh128Length = Length16(xxh128);
-    const std::size_t length = std::size_t{record.pathLength} + record.targetLength + record.sha256Length +
-                               record.xxh128Length;
+    const std::size_t length = std::size_t{record.targetLength} + record.sha256Length + record.xxh128Length;
     if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < length) {
         if (chunks_.size() >= UINT32_MAX) throw std::length_error("more than 4 billion blocks of differences");
         chunks_.emplace_back();
@@ -53,7 +52,6 @@ std::uint32_t ComparedEntries::Add(std::string_view path, ReadEntry::Kind kind, 
     record.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
     // A chunk of one long entry starts it at 0; others are at most kChunk.
     record.textAt = static_cast<std::uint32_t>(text.size());
-    text.append(path);
     if (hasTarget) text.append(target);
     text.append(sha256);
     text.append(xxh128);
@@ -73,17 +71,17 @@ std::string_view ComparedEntries::Text(const Record& record, std::uint64_t from,
 
 std::string_view ComparedEntries::Target(std::uint32_t at) const {
     const Record& r = records_[at];
-    return Text(r, r.pathLength, r.targetLength);
+    return Text(r, 0, r.targetLength);
 }
 
 std::string_view ComparedEntries::Sha256(std::uint32_t at) const {
     const Record& r = records_[at];
-    return Text(r, std::uint64_t{r.pathLength} + r.targetLength, r.sha256Length);
+    return Text(r, r.targetLength, r.sha256Length);
 }
 
 std::string_view ComparedEntries::Xxh128(std::uint32_t at) const {
     const Record& r = records_[at];
-    return Text(r, std::uint64_t{r.pathLength} + r.targetLength + r.sha256Length, r.xxh128Length);
+    return Text(r, std::uint64_t{r.targetLength} + r.sha256Length, r.xxh128Length);
 }
 
 ComparedEntry ComparedEntries::Entry(std::uint32_t at) const {

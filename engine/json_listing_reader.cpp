@@ -2,6 +2,7 @@
 
 #include "platform/text/utf8.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,9 @@ bool IsDigestHex(const std::string& text, std::size_t length) {
 // the tree's, read level by level, not by this limit).
 constexpr int kMostSkippedDepth = 64;
 
+// The longest name an entry may have: far past any system's.
+constexpr std::size_t kLongestName = 65535;
+
 std::string Found(int c) {
     if (c == EOF) return "the end of the file";
     if (c >= 0x21 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
@@ -84,7 +88,9 @@ bool ParseUtcTime(const std::string& text, std::int64_t& seconds) {
         return false;
     const auto number = [&text](std::size_t from, std::size_t to, std::int64_t& value) {
         value = 0;
-        if (from >= to) return false;
+        // Twelve digits hold any year a time in seconds can (about 292
+        // billion); more would overflow what follows.
+        if (from >= to || to - from > 12) return false;
         for (std::size_t i = from; i < to; ++i) {
             if (!Digit(text[i])) return false;
             value = value * 10 + (text[i] - '0');
@@ -98,7 +104,10 @@ bool ParseUtcTime(const std::string& text, std::int64_t& seconds) {
         return false;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
     const std::int64_t days = DaysFromCivil(negative ? -year : year, month, day);
-    seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+    // The days of a year of twelve digits fit; their seconds may not.
+    const std::int64_t ofDay = hour * 3600 + minute * 60 + second;
+    if (days > (INT64_MAX - ofDay) / 86400 || days < INT64_MIN / 86400 + 1) return false;
+    seconds = days * 86400 + ofDay;
     return true;
 }
 
@@ -416,6 +425,10 @@ bool JsonListingReader::ReadEntryMembers() {
     const auto check = [&]() {
         if (!typed) throw ListingReadError(line_, "an entry without its \"type\"");
         if (!named) throw ListingReadError(line_, "an entry without its \"name\"");
+        // No system holds a name this long (a few hundred bytes at most);
+        // refused here, every way of comparing gives the same answer.
+        if (entry_.name.size() > kLongestName)
+            throw ListingReadError(line_, "a name of more than " + std::to_string(kLongestName) + " bytes");
     };
     SkipSpace();
     if (Peek() == '}') {

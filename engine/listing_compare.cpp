@@ -1,11 +1,13 @@
 #include "listing_compare.h"
 
 #include "listing_index.h"
+#include "seen_entries.h"
 
 #include <algorithm>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,15 @@ SameBy SameFile(const ComparedEntry& a, const ComparedEntry& b, bool guessMoves)
     return SameBy::kNone;
 }
 
+// An empty file: its size says so, or its digest is that of no bytes. Every
+// empty file has the same digest (and often the same time), so an empty
+// file removed and one added are no evidence of a move.
+bool Empty(ReadEntry::Kind kind, bool hasSize, std::uint64_t size, std::string_view sha256, std::string_view xxh128) {
+    static constexpr std::string_view kEmptySha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    static constexpr std::string_view kEmptyXxh128 = "99aa06d3014798d86001c324468d497f";
+    return kind == Kind::kFile && ((hasSize && size == 0) || sha256 == kEmptySha256 || xxh128 == kEmptyXxh128);
+}
+
 // The rounds of pairing removed with added files, each by one key; a key
 // that is empty takes the file out of the round.
 enum class Round { kSha256, kXxh128, kSizeAndTime };
@@ -55,11 +66,15 @@ enum class Round { kSha256, kXxh128, kSizeAndTime };
 // One listing read one event ahead, its read errors said as OLD's or NEW's.
 class Cursor {
 public:
-    Cursor(std::FILE* listing, bool isOld) : reader_(Opened(listing, isOld)), isOld_(isOld) { Advance(); }
+    Cursor(std::FILE* listing, bool isOld, const std::function<bool()>& stopped)
+        : reader_(Opened(listing, isOld)), isOld_(isOld), poll_(stopped) {
+        Advance();
+    }
     JsonListingReader::Event Current() const { return event_; }
     const ReadEntry& Entry() const { return reader_.Entry(); }
     const ReadReport& Report() const { return reader_.Report(); }
     void Advance() {
+        poll_.Tick();
         try {
             event_ = reader_.Next();
         } catch (const ListingReadError& error) {
@@ -78,16 +93,53 @@ private:
 
     JsonListingReader reader_;
     bool isOld_;
+    StopPoll poll_;
     JsonListingReader::Event event_ = JsonListingReader::Event::kEnd;
+};
+
+// The directories open as a listing is read. Each one's node in the paths
+// is made only once something below it is kept (a difference), so a
+// directory that only passes costs its name while it is open.
+class OpenNames {
+public:
+    explicit OpenNames(PathTable& paths) : paths_(&paths), open_{{PathTable::kTop, 0}} {}
+    // path: the directory's node where it is made already, else kNone.
+    void Enter(std::string_view name, std::uint32_t path) {
+        open_.push_back({path, names_.size()});
+        names_.append(name);
+    }
+    void Leave() {
+        names_.resize(open_.back().nameAt);
+        open_.pop_back();
+    }
+    // The innermost directory's node, made (with those around it that are
+    // not yet) where it is not yet: each once while it is open.
+    std::uint32_t Path() {
+        std::size_t from = open_.size() - 1;
+        while (open_[from].path == PathTable::kNone) --from;
+        for (std::size_t level = from + 1; level < open_.size(); ++level) {
+            const std::size_t end = level + 1 < open_.size() ? open_[level + 1].nameAt : names_.size();
+            open_[level].path = paths_->Child(
+                open_[level - 1].path, std::string_view(names_).substr(open_[level].nameAt, end - open_[level].nameAt));
+        }
+        return open_.back().path;
+    }
+
+private:
+    struct Open {
+        std::uint32_t path;
+        std::size_t nameAt;  // its name in names_, up to the next one's
+    };
+    PathTable* paths_;
+    std::vector<Open> open_;
+    std::string names_;  // the open directories' names back to back
 };
 
 class Comparison {
 public:
     // OLD from its index, NEW read against it (Read).
     Comparison(const ListingIndex& old, const CompareOptions& options)
-        : index_(&old), options_(options), seen_(old.Count(), kUnseen) {
-        seen_[ListingIndex::kTop] = kSeen;
-    }
+        : index_(&old), options_(options), seen_(std::make_unique<SeenEntries>(old)) {}
     // Both read side by side (Merge).
     explicit Comparison(const CompareOptions& options) : options_(options) {}
 
@@ -96,41 +148,41 @@ public:
         struct Frame {
             std::uint32_t old;  // OLD's directory at the same path; kNone where OLD has none
             bool unknown;       // one listing did not enter it: nothing below is compared
-            std::size_t pathLength;
             std::uint32_t next;  // where OLD's next entry in it would be, were the two in the same order
         };
-        std::vector<Frame> open{{ListingIndex::kTop, false, 0, ListingIndex::kTop + 1}};
-        std::string path;
-        std::string at;
+        std::vector<Frame> open{{ListingIndex::kTop, false, ListingIndex::kTop + 1}};
+        OpenNames names(list_.paths);
+        StopPoll poll(options_.stopped);
         for (;;) {
+            poll.Tick();
             const JsonListingReader::Event event = reader.Next();
             if (event == JsonListingReader::Event::kEnd) return;
             if (event == JsonListingReader::Event::kLeave) {
-                path.resize(open.back().pathLength);
                 open.pop_back();
+                names.Leave();
                 continue;
             }
             const ReadEntry& entry = reader.Entry();
             const Frame frame = open.back();
-            at.assign(path);
-            if (!at.empty()) at += '/';
-            at += entry.name;
-            Frame inside{ListingIndex::kNone, frame.unknown, path.size(), ListingIndex::kNone};
+            Frame inside{ListingIndex::kNone, frame.unknown, ListingIndex::kNone};
+            std::uint32_t at = PathTable::kNone;
             if (!frame.unknown) {
                 const std::uint32_t found = frame.old == ListingIndex::kNone
                                                 ? ListingIndex::kNone
                                                 : old.Find(frame.old, entry.name, frame.next);
                 if (found != ListingIndex::kNone) open.back().next = old.SubtreeEnd(found);
                 if (found == ListingIndex::kNone) {
+                    at = list_.paths.Child(names.Path(), entry.name);
                     added_.push_back(list_.now.Add(at, entry));
                 } else {
-                    seen_[found] = kSeen;
+                    seen_->See(found);
                     const ListingIndex::View was = old.Viewed(found);
                     if (DetailsOf(was, entry) != 0) {
+                        at = list_.paths.Child(names.Path(), entry.name);
                         ChangeList::Record change;
                         change.kind = ChangeKind::kChanged;
                         change.old = list_.old.Add(at, old.Entry(found));
-                        change.now = list_.now.Add(std::string_view(), entry);
+                        change.now = list_.now.Add(ComparedEntries::kNoPath, entry);
                         list_.records.push_back(change);
                     }
                     if (was.kind == Kind::kDirectory && entry.kind == Kind::kDirectory) {
@@ -139,15 +191,14 @@ public:
                         if (!was.entered || !entry.entered) {
                             ++notEntered_;
                             inside.unknown = true;
-                            for (std::uint32_t below = found + 1; below < old.SubtreeEnd(found); ++below)
-                                seen_[below] = kUnknown;
+                            seen_->NothingComparedBelow(found);
                         }
                     }
                 }
             }
             if (event == JsonListingReader::Event::kDirectory) {
                 open.push_back(inside);
-                path = at;
+                names.Enter(entry.name, at);
             }
         }
     }
@@ -160,7 +211,6 @@ public:
     void Merge(Cursor& old, Cursor& now) {
         using Event = JsonListingReader::Event;
         struct Level {
-            std::size_t pathLength;
             std::string lastOld, lastNew;  // the names read last in it; empty before the first
             bool anyOld = false, anyNew = false;
         };
@@ -169,17 +219,16 @@ public:
             last = name;
             any = true;
         };
-        std::vector<Level> levels{{0, {}, {}}};
-        std::string path;
-        std::string at;
+        std::vector<Level> levels(1);
+        OpenNames names(list_.paths);
         for (;;) {
             const bool oldEnds = old.Current() == Event::kLeave || old.Current() == Event::kEnd;
             const bool newEnds = now.Current() == Event::kLeave || now.Current() == Event::kEnd;
             if (oldEnds && newEnds) {
                 // Both are in the same directory, so both end it alike.
                 if (old.Current() == Event::kEnd || now.Current() == Event::kEnd) return;
-                path.resize(levels.back().pathLength);
                 levels.pop_back();
+                names.Leave();
                 old.Advance();
                 now.Advance();
                 continue;
@@ -188,26 +237,25 @@ public:
             const int order = oldEnds ? 1 : newEnds ? -1 : old.Entry().name.compare(now.Entry().name);
             if (order < 0) {
                 after(level.lastOld, level.anyOld, old.Entry().name);
-                Below(old, path, true, Side::kRemoved);
+                Below(old, names, true, Side::kRemoved);
                 continue;
             }
             if (order > 0) {
                 after(level.lastNew, level.anyNew, now.Entry().name);
-                Below(now, path, true, Side::kAdded);
+                Below(now, names, true, Side::kAdded);
                 continue;
             }
             after(level.lastOld, level.anyOld, old.Entry().name);
             after(level.lastNew, level.anyNew, now.Entry().name);
-            at.assign(path);
-            if (!at.empty()) at += '/';
-            at += now.Entry().name;
             const ReadEntry& was = old.Entry();
             const ReadEntry& is = now.Entry();
+            std::uint32_t at = PathTable::kNone;
             if (DetailsOf(was, is) != 0) {
+                at = list_.paths.Child(names.Path(), is.name);
                 ChangeList::Record change;
                 change.kind = ChangeKind::kChanged;
                 change.old = list_.old.Add(at, was);
-                change.now = list_.now.Add(std::string_view(), is);
+                change.now = list_.now.Add(ComparedEntries::kNoPath, is);
                 list_.records.push_back(change);
             }
             const bool bothDirectories = was.kind == Kind::kDirectory && is.kind == Kind::kDirectory;
@@ -215,8 +263,8 @@ public:
             if (unknown) ++notEntered_;
             if (bothDirectories && !unknown && old.Current() == Event::kDirectory &&
                 now.Current() == Event::kDirectory) {
-                levels.push_back({path.size(), {}, {}});
-                path = at;
+                levels.emplace_back();
+                names.Enter(is.name, at);
                 old.Advance();
                 now.Advance();
                 continue;
@@ -224,21 +272,31 @@ public:
             // Below one listing's directory alone: removed or added, unless
             // one listing did not enter it; the same where only one holds
             // what is below (a directory that is a file in the other).
-            Below(old, at, false, unknown ? Side::kSkipped : Side::kRemoved);
-            Below(now, at, false, unknown ? Side::kSkipped : Side::kAdded);
+            Below(old, names, false, unknown ? Side::kSkipped : Side::kRemoved, at);
+            Below(now, names, false, unknown ? Side::kSkipped : Side::kAdded, at);
         }
     }
 
     CompareResult Finish() {
         if (index_ != nullptr) {
             const ListingIndex& old = *index_;
+            std::vector<std::uint32_t> paths(old.Count(), PathTable::kNone);  // each entry's node, once made
+            paths[ListingIndex::kTop] = PathTable::kTop;
+            std::vector<std::uint32_t> chain;
             for (std::uint32_t entry = 1; entry < old.Count(); ++entry) {
-                if (seen_[entry] != kUnseen) continue;
-                removed_.push_back(list_.old.Add(old.Path(entry), old.Entry(entry)));
+                if (!seen_->Unseen(entry)) continue;
+                // The entries come parents first, so the chain up to one
+                // made is short but where a removed entry is the first
+                // below a directory both hold.
+                chain.clear();
+                for (std::uint32_t up = entry; paths[up] == PathTable::kNone; up = old.Parent(up)) chain.push_back(up);
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                    paths[*it] = list_.paths.Child(paths[old.Parent(*it)], old.Name(*it));
+                removed_.push_back(list_.old.Add(paths[entry], old.Entry(entry)));
                 removedNode_.push_back(entry);
             }
         }
-        seen_ = std::vector<std::uint8_t>();
+        seen_.reset();
         removedPartner_.assign(removed_.size(), kNoPartner);
         addedPartner_.assign(added_.size(), kNoPartner);
         guessedPair_.assign(removed_.size(), false);
@@ -280,77 +338,60 @@ public:
     }
 
 private:
-    static constexpr std::uint8_t kUnseen = 0, kSeen = 1, kUnknown = 2;
     static constexpr std::size_t kNoPartner = SIZE_MAX;
 
     enum class Side { kRemoved, kAdded, kSkipped };
 
     // Takes the cursor's entry (with self) or only what is below it (the
     // entry itself already taken) as removed, added or not compared, and
-    // moves the cursor past it. directory: the path the entry is in, or,
-    // without self, the entry's own.
-    void Below(Cursor& cursor, const std::string& directory, bool self, Side side) {
+    // moves the cursor past it. names: the directories open down to the one
+    // the entry is in; known: the entry's own node where it is made already.
+    void Below(Cursor& cursor, OpenNames& names, bool self, Side side, std::uint32_t known = PathTable::kNone) {
         using Event = JsonListingReader::Event;
-        struct Open {
-            std::size_t pathLength;
-            std::uint32_t removed;  // the directory's number among the removed; kNone for none
+        struct Taken {
+            std::uint32_t removed;  // its number among the removed; kNone for none
+            std::uint32_t path;     // its node; kNone where not kept
         };
-        std::string path = directory;
-        std::vector<Open> open;
-        const auto take = [&](const ReadEntry& entry, std::uint32_t parent) -> std::uint32_t {
-            const std::size_t length = path.size();
-            if (!path.empty()) path += '/';
-            path += entry.name;
-            std::uint32_t number = ListingIndex::kNone;
+        const auto take = [&](const ReadEntry& entry, std::uint32_t parent) -> Taken {
+            if (side == Side::kSkipped) return {ListingIndex::kNone, PathTable::kNone};
+            const std::uint32_t at = list_.paths.Child(names.Path(), entry.name);
             if (side == Side::kAdded) {
-                added_.push_back(list_.now.Add(path, entry));
-            } else if (side == Side::kRemoved) {
-                if (removed_.size() >= ListingIndex::kNone - 1) throw std::length_error("more than 4 billion removed");
-                number = static_cast<std::uint32_t>(removed_.size());
-                removed_.push_back(list_.old.Add(path, entry));
-                removedNode_.push_back(number);
-                removedParent_.push_back(parent);
-                removedEnd_.push_back(number + 1);
+                added_.push_back(list_.now.Add(at, entry));
+                return {ListingIndex::kNone, at};
             }
-            path.resize(length);
-            return number;
+            if (removed_.size() >= ListingIndex::kNone - 1) throw std::length_error("more than 4 billion removed");
+            const std::uint32_t number = static_cast<std::uint32_t>(removed_.size());
+            removed_.push_back(list_.old.Add(at, entry));
+            removedNode_.push_back(number);
+            removedParent_.push_back(parent);
+            removedEnd_.push_back(number + 1);
+            return {number, at};
         };
-        if (self) {
-            const std::uint32_t number = take(cursor.Entry(), ListingIndex::kNone);
-            if (cursor.Current() != Event::kDirectory) {
-                cursor.Advance();
-                return;
-            }
-            if (!path.empty()) path += '/';
-            path += cursor.Entry().name;
-            open.push_back({directory.size(), number});
-        } else {
-            if (cursor.Current() != Event::kDirectory) {
-                cursor.Advance();
-                return;
-            }
-            open.push_back({directory.size(), ListingIndex::kNone});
+        const Taken first = self ? take(cursor.Entry(), ListingIndex::kNone) : Taken{ListingIndex::kNone, known};
+        if (cursor.Current() != Event::kDirectory) {
+            cursor.Advance();
+            return;
         }
+        names.Enter(cursor.Entry().name, first.path);
+        std::vector<std::uint32_t> open{first.removed};  // each open directory's number among the removed
         for (cursor.Advance();; cursor.Advance()) {
             switch (cursor.Current()) {
             case Event::kEnd: return;  // not before the top's end: the reader keeps them paired
             case Event::kLeave:
-                if (open.back().removed != ListingIndex::kNone)
-                    removedEnd_[open.back().removed] = static_cast<std::uint32_t>(removed_.size());
-                path.resize(open.back().pathLength);
+                if (open.back() != ListingIndex::kNone)
+                    removedEnd_[open.back()] = static_cast<std::uint32_t>(removed_.size());
                 open.pop_back();
+                names.Leave();
                 if (open.empty()) {
                     cursor.Advance();
                     return;
                 }
                 break;
-            case Event::kEntry: take(cursor.Entry(), open.back().removed); break;
+            case Event::kEntry: take(cursor.Entry(), open.back()); break;
             case Event::kDirectory: {
-                const std::uint32_t number = take(cursor.Entry(), open.back().removed);
-                const std::size_t length = path.size();
-                if (!path.empty()) path += '/';
-                path += cursor.Entry().name;
-                open.push_back({length, number});
+                const Taken taken = take(cursor.Entry(), open.back());
+                open.push_back(taken.removed);
+                names.Enter(cursor.Entry().name, taken.path);
                 break;
             }
             }
@@ -358,8 +399,12 @@ private:
     }
 
 
-    std::string_view RemovedPath(std::size_t r) const { return list_.old.Path(removed_[r]); }
-    std::string_view AddedPath(std::size_t a) const { return list_.now.Path(added_[a]); }
+    static bool EmptyIn(const ComparedEntries& side, std::uint32_t e) {
+        return Empty(side.Kind(e), side.HasSize(e), side.Size(e), side.Sha256(e), side.Xxh128(e));
+    }
+
+    std::uint32_t RemovedPath(std::size_t r) const { return list_.old.PathNode(removed_[r]); }
+    std::uint32_t AddedPath(std::size_t a) const { return list_.now.PathNode(added_[a]); }
 
     // Pairs each removed file with the added one whose key it shares, where
     // exactly one of each holds that key: two copies of a file leave no
@@ -387,12 +432,15 @@ private:
         };
         std::vector<Holder> holders;
         for (std::size_t r = 0; r < removed_.size(); ++r) {
-            if (removedPartner_[r] != kNoPartner || list_.old.Kind(removed_[r]) != Kind::kFile) continue;
+            if (removedPartner_[r] != kNoPartner || list_.old.Kind(removed_[r]) != Kind::kFile ||
+                EmptyIn(list_.old, removed_[r]))
+                continue;
             const std::string_view key = keyOf(list_.old, removed_[r]);
             if (!key.empty()) holders.push_back({key, false, r});
         }
         for (std::size_t a = 0; a < added_.size(); ++a) {
-            if (addedPartner_[a] != kNoPartner || list_.now.Kind(added_[a]) != Kind::kFile) continue;
+            if (addedPartner_[a] != kNoPartner || list_.now.Kind(added_[a]) != Kind::kFile || EmptyIn(list_.now, added_[a]))
+                continue;
             const std::string_view key = keyOf(list_.now, added_[a]);
             if (!key.empty()) holders.push_back({key, true, a});
         }
@@ -426,14 +474,19 @@ private:
         // No file moved, no directory either.
         if (std::all_of(removedPartner_.begin(), removedPartner_.end(), [](std::size_t p) { return p == kNoPartner; }))
             return;
-        // Views of the added paths, which stay where they are from here on.
-        std::unordered_map<std::string_view, std::size_t> addedAt;
-        std::vector<std::string_view> addedPaths;
+        const PathTable& paths = list_.paths;
+        // Each added entry by its path, and how many added entries each path
+        // has below it: a path is made after the one it is in, so counting
+        // from the last made to the first adds each count to its parent's
+        // once, however deep.
+        std::unordered_map<std::uint32_t, std::size_t> addedAt;
+        std::vector<std::uint32_t> addedBelow(paths.Count(), 0);
         for (std::size_t a = 0; a < added_.size(); ++a) {
             addedAt.emplace(AddedPath(a), a);
-            addedPaths.push_back(AddedPath(a));
+            if (AddedPath(a) != PathTable::kTop) ++addedBelow[paths.Parent(AddedPath(a))];
         }
-        std::sort(addedPaths.begin(), addedPaths.end());
+        for (std::uint32_t path = paths.Count() - 1; path > PathTable::kTop; --path)
+            if (paths.Parent(path) != PathTable::kTop) addedBelow[paths.Parent(path)] += addedBelow[path];
         // OLD's entries are numbered as its index numbers them, or, read
         // side by side, as the removed entries are (each removed directory's
         // entries all removed, right after it).
@@ -476,41 +529,47 @@ private:
             const std::uint32_t node = removedNode_[d];
             if (!pairedBelow[node]) continue;
             const std::uint32_t end = endOf(node);
-            const std::string prefix = std::string(RemovedPath(d)) + "/";
-            // Where a paired file below it went says where it would have gone.
-            std::string to;
-            for (std::uint32_t below = node + 1; below < end && to.empty(); ++below) {
+            const std::uint32_t from = RemovedPath(d);
+            // Where a paired file below it went says where it would have
+            // gone: up from both, name by name, until the removed one is the
+            // directory.
+            std::uint32_t to = PathTable::kNone;
+            for (std::uint32_t below = node + 1; below < end && to == PathTable::kNone; ++below) {
                 const std::size_t r = removedOf(below);
                 if (r == kNoPartner) break;
                 if (removedPartner_[r] == kNoPartner) continue;
-                const std::string relative = std::string(RemovedPath(r).substr(prefix.size()));
-                const std::string there(AddedPath(removedPartner_[r]));
-                if (there.size() > relative.size() + 1 &&
-                    there.compare(there.size() - relative.size() - 1, std::string::npos, "/" + relative) == 0)
-                    to = there.substr(0, there.size() - relative.size() - 1);
-                else
-                    break;
+                std::uint32_t was = RemovedPath(r), there = AddedPath(removedPartner_[r]);
+                while (was != from && was != PathTable::kTop && there != PathTable::kTop &&
+                       paths.Name(was) == paths.Name(there)) {
+                    was = paths.Parent(was);
+                    there = paths.Parent(there);
+                }
+                if (was != from || there == PathTable::kTop) break;
+                to = there;
             }
-            if (to.empty()) continue;
+            if (to == PathTable::kNone) continue;
             const auto target = addedAt.find(to);
             if (target == addedAt.end() || addedTaken_[target->second]) continue;
             const std::uint32_t into = added_[target->second];
             if (list_.now.Kind(into) != Kind::kDirectory || !list_.now.Entered(into)) continue;
             // Nothing else below the new one.
-            const std::string below = to + "/";
-            const std::string pastBelow = to + "0";  // '0' follows '/'
-            const auto first = std::lower_bound(addedPaths.begin(), addedPaths.end(), std::string_view(below));
-            const auto last = std::lower_bound(addedPaths.begin(), addedPaths.end(), std::string_view(pastBelow));
-            if (static_cast<std::size_t>(last - first) != end - node - 1) continue;
+            if (addedBelow[to] != end - node - 1) continue;
             bool whole = true, guessed = false;
             std::vector<std::size_t> taken;
+            // Each removed path's place below the new one, from its parent's.
+            std::unordered_map<std::uint32_t, std::uint32_t> placed{{from, to}};
             for (std::uint32_t entry = node + 1; entry < end && whole; ++entry) {
                 const std::size_t r = removedOf(entry);
                 if (r == kNoPartner) {
                     whole = false;
                     break;
                 }
-                const auto there = addedAt.find(below + std::string(RemovedPath(r).substr(prefix.size())));
+                const std::uint32_t path = RemovedPath(r);
+                const auto parent = placed.find(paths.Parent(path));
+                const std::uint32_t place =
+                    parent == placed.end() ? PathTable::kNone : paths.Find(parent->second, paths.Name(path));
+                placed[path] = place;
+                const auto there = place == PathTable::kNone ? addedAt.end() : addedAt.find(place);
                 if (there == addedAt.end() || addedTaken_[there->second]) {
                     whole = false;
                     break;
@@ -555,7 +614,7 @@ private:
 
     const ListingIndex* index_ = nullptr;  // none where both are read side by side
     const CompareOptions& options_;
-    std::vector<std::uint8_t> seen_;  // each OLD entry: unseen (removed), seen, or below a directory not entered
+    std::unique_ptr<SeenEntries> seen_;  // OLD's entries met in NEW (none where both are read side by side)
     ChangeList list_;                 // the entries kept, and the changed ones' records as they are found
     std::vector<std::uint32_t> added_;        // in list_.now
     std::vector<std::uint32_t> removed_;      // in list_.old, in OLD's order
@@ -603,29 +662,32 @@ void ChangeList::Add(const Change& change) {
     record.guessed = change.guessed;
     switch (change.kind) {
     case ChangeKind::kAdded:
-        record.now = now.Add(change.path, change.now);
+        record.now = now.Add(paths.Made(change.path), change.now);
         break;
     case ChangeKind::kUnreadable:
-        record.old = old.Add(change.path, ComparedEntry());
+        record.old = old.Add(paths.Made(change.path), ComparedEntry());
         record.now = static_cast<std::uint32_t>(reasons.size());
         reasons.push_back(change.reason);
         break;
     case ChangeKind::kMoved:
-        record.old = old.Add(change.path, change.old);
-        record.now = now.Add(change.to, change.now);
+        record.old = old.Add(paths.Made(change.path), change.old);
+        record.now = now.Add(paths.Made(change.to), change.now);
         break;
     case ChangeKind::kRemoved:
     case ChangeKind::kChanged:
-        record.old = old.Add(change.path, change.old);
-        if (change.kind == ChangeKind::kChanged) record.now = now.Add({}, change.now);
+        record.old = old.Add(paths.Made(change.path), change.old);
+        if (change.kind == ChangeKind::kChanged) record.now = now.Add(ComparedEntries::kNoPath, change.now);
         break;
     }
     records.push_back(record);
 }
 
 void ChangeList::SortByPath() {
+    // By each path's place among the paths, which is their texts' order
+    // without making them.
+    const std::vector<std::uint32_t> ranks = paths.Ranks();
     std::stable_sort(records.begin(), records.end(),
-                     [this](const Record& a, const Record& b) { return PathOf(a) < PathOf(b); });
+                     [this, &ranks](const Record& a, const Record& b) { return ranks[PathOf(a)] < ranks[PathOf(b)]; });
 }
 
 Change ChangeList::At(std::size_t at) const {
@@ -633,7 +695,7 @@ Change ChangeList::At(std::size_t at) const {
     Change change;
     change.kind = record.kind;
     change.guessed = record.guessed;
-    change.path = std::string(PathOf(record));
+    change.path = paths.Path(PathOf(record));
     if (record.kind == ChangeKind::kUnreadable) {
         change.reason = reasons[record.now];
         return change;
@@ -642,13 +704,14 @@ Change ChangeList::At(std::size_t at) const {
     change.hasNew = record.kind != ChangeKind::kRemoved;
     if (change.hasOld) change.old = old.Entry(record.old);
     if (change.hasNew) change.now = now.Entry(record.now);
-    if (record.kind == ChangeKind::kMoved) change.to = std::string(now.Path(record.now));
+    if (record.kind == ChangeKind::kMoved) change.to = paths.Path(now.PathNode(record.now));
     return change;
 }
 
 unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) { return DetailsOf(old, now); }
 
-OldListing::OldListing(std::FILE* listing) : listing_(listing) {}
+OldListing::OldListing(std::FILE* listing, std::function<bool()> stopped)
+    : listing_(listing), stopped_(std::move(stopped)) {}
 
 OldListing::~OldListing() = default;
 
@@ -656,7 +719,7 @@ const ListingIndex& OldListing::Index() {
     if (!index_) {
         try {
             JsonListingReader reader(listing_);
-            index_ = std::make_unique<ListingIndex>(reader);
+            index_ = std::make_unique<ListingIndex>(reader, stopped_);
         } catch (const ListingReadError& error) {
             throw CompareReadError(true, error);
         }
@@ -695,8 +758,8 @@ CompareResult CompareIndexed(const ListingIndex& old, std::FILE* newListing, con
 }  // namespace
 
 CompareResult CompareSortedListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
-    Cursor old(oldListing, true);
-    Cursor now(newListing, false);
+    Cursor old(oldListing, true, options.stopped);
+    Cursor now(newListing, false, options.stopped);
     Comparison comparison(options);
     comparison.Merge(old, now);
     CompareResult result = comparison.Finish();
@@ -722,6 +785,6 @@ CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const Compa
 }
 
 CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
-    OldListing old(oldListing);
+    OldListing old(oldListing, options.stopped);
     return CompareWithOld(old, newListing, options);
 }

@@ -7,8 +7,9 @@
 // compact index (its names packed in one byte buffer, each entry a fixed
 // record pointing into it); NEW is read entry by entry and matched against
 // it, so memory is OLD's size plus the differences, whatever NEW's size.
-// The differences are kept as small records, their paths and details
-// packed (ChangeList), until the report is written.
+// The differences are kept as small records, their paths (each a parent and
+// a name, so a deep tree costs no more than its names) and details packed
+// (ChangeList), until the report is written.
 //
 // Paths are the names' bytes below the listed directory, joined by '/'
 // (no name holds one). The changes come sorted by those bytes, so the same
@@ -17,10 +18,12 @@
 // Thread ownership: one thread's; nothing is shared.
 #include "compared_entries.h"
 #include "json_listing_reader.h"
+#include "path_table.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,6 +34,30 @@ struct CompareOptions {
     // Files without a digest both listings hold may be taken as moved when
     // size and last-write time match (said as a guess).
     bool guessMoves = false;
+    // Asked every so many entries read (of either listing): true stops the
+    // comparison, which then throws CompareStopped. None: never stopped.
+    std::function<bool()> stopped;
+};
+
+// The comparison was stopped (CompareOptions::stopped said so): nothing is
+// reported.
+class CompareStopped : public std::runtime_error {
+public:
+    CompareStopped() : std::runtime_error("the comparison was stopped") {}
+};
+
+// Asks whether to stop once every so many entries read, so asking costs
+// nothing a reading loop would notice.
+class StopPoll {
+public:
+    explicit StopPoll(const std::function<bool()>& stopped) : stopped_(stopped) {}
+    void Tick() {
+        if ((++count_ & 1023u) == 0 && stopped_ && stopped_()) throw CompareStopped();
+    }
+
+private:
+    const std::function<bool()>& stopped_;
+    unsigned count_ = 0;
 };
 
 // What a listing said of one entry (the fields it held).
@@ -88,6 +115,7 @@ struct ChangeList {
         std::uint32_t old = 0;  // in old: removed, changed, moved
         std::uint32_t now = 0;  // in now: added, changed, moved
     };
+    PathTable paths;      // of the entries of both
     ComparedEntries old;  // paths as OLD has them
     ComparedEntries now;  // paths as NEW has them (none kept for a changed entry: it is OLD's)
     std::vector<Record> records;  // sorted by path bytes once the comparison is done
@@ -99,8 +127,8 @@ struct ChangeList {
     void SortByPath();
 
     std::size_t Size() const { return records.size(); }
-    std::string_view PathOf(const Record& record) const {
-        return record.kind == ChangeKind::kAdded ? now.Path(record.now) : old.Path(record.old);
+    std::uint32_t PathOf(const Record& record) const {
+        return record.kind == ChangeKind::kAdded ? now.PathNode(record.now) : old.PathNode(record.old);
     }
     Change At(std::size_t at) const;
 };
@@ -157,7 +185,7 @@ class OldListing {
 public:
     // The listing stays open, and is not read, until it is needed: it must
     // outlive this. Throws CompareReadError where it is not a listing.
-    explicit OldListing(std::FILE* listing);
+    explicit OldListing(std::FILE* listing, std::function<bool()> stopped = {});
     ~OldListing();
     OldListing(const OldListing&) = delete;
     OldListing& operator=(const OldListing&) = delete;
@@ -168,6 +196,7 @@ public:
 private:
     friend CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
     std::FILE* listing_;
+    std::function<bool()> stopped_;  // asked while OLD is read into its index
     std::unique_ptr<ListingIndex> index_;
 };
 

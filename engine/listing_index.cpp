@@ -23,12 +23,14 @@ constexpr std::size_t kChunk = 1 << 20;
 
 }  // namespace
 
-ListingIndex::ListingIndex(JsonListingReader& reader) {
+ListingIndex::ListingIndex(JsonListingReader& reader, const std::function<bool()>& stopped) {
+    StopPoll poll(stopped);
     nodes_.push_back(Node());  // the listed directory
     nodes_[kTop].kind = static_cast<std::uint8_t>(ReadEntry::Kind::kDirectory);
     nodes_[kTop].flags = kEntered;
     std::vector<std::uint32_t> open{kTop};
     for (;;) {
+        poll.Tick();
         switch (reader.Next()) {
         case JsonListingReader::Event::kDirectory:
             open.push_back(Add(reader.Entry(), open.back()));

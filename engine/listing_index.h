@@ -14,6 +14,7 @@
 #include "listing_compare.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,9 @@ public:
     static constexpr std::uint32_t kTop = 0;
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
-    // Reads the listing to its end; throws ListingReadError where it is not one.
-    explicit ListingIndex(JsonListingReader& reader);
+    // Reads the listing to its end; throws ListingReadError where it is not
+    // one, CompareStopped where stopped says so.
+    explicit ListingIndex(JsonListingReader& reader, const std::function<bool()>& stopped = {});
 
     std::uint32_t Count() const { return static_cast<std::uint32_t>(nodes_.size()); }
     std::uint32_t Parent(std::uint32_t entry) const { return nodes_[entry].parent; }

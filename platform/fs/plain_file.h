@@ -24,3 +24,8 @@ PlainFile OpenForWriting(const SysPath& path);
 // it yet and deleted on close. Null where none can be made (LastOsError()
 // says why).
 PlainFile OpenTemporaryFile();
+
+// True where path names the very file that is open (the same file by its
+// identity, whatever name or link leads to it); false where it names
+// another file or none.
+bool NamesOpenFile(const SysPath& path, std::FILE* open);

@@ -93,3 +93,18 @@ PlainFile OpenTemporaryFile() {
     }
     return PlainFile(file);
 }
+
+bool NamesOpenFile(const SysPath& path, std::FILE* open) {
+    const HANDLE held = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(open)));
+    BY_HANDLE_FILE_INFORMATION heldInfo;
+    if (held == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(held, &heldInfo)) return false;
+    const HANDLE named = CreateFileW(ExtendedPath(path.native()).c_str(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION namedInfo;
+    const bool read = GetFileInformationByHandle(named, &namedInfo) != FALSE;
+    CloseHandle(named);
+    return read && namedInfo.dwVolumeSerialNumber == heldInfo.dwVolumeSerialNumber &&
+           namedInfo.nFileIndexHigh == heldInfo.nFileIndexHigh && namedInfo.nFileIndexLow == heldInfo.nFileIndexLow;
+}

@@ -40,8 +40,21 @@ protected:
     }
 };
 
+// A JSON listing text of files named "<prefix>NNNN..." (long names, so a
+// report of them all is long), made by the test, no tree behind it.
+std::string ListingOfFiles(int count, const std::string& prefix) {
+    std::string text = "{\"directory\": \"/t\", \"contents\": [\n";
+    char name[96];
+    for (int n = 0; n < count; ++n) {
+        std::snprintf(name, sizeof name, "%s%05d_a_name_long_enough_to_fill_the_disk.txt", prefix.c_str(), n);
+        text += std::string(n == 0 ? "" : ",\n") + "{\"type\": \"file\", \"name\": \"" + name + "\", \"size\": 1}";
+    }
+    return text + "\n], \"report\": {\"complete\": true}}\n";
+}
+
 // A listing that does not fit on the disk fails, says so, and leaves the
-// previous OUTPUT as it was, with nothing of its own left beside it.
+// previous OUTPUT as it was, with nothing of its own left beside it; so
+// does a compare report.
 TEST_F(CliOutput, ListingThatDoesNotFitLeavesThePreviousOne) {
     const SysPath disk = SmallDisk();
     if (disk.empty()) GTEST_SKIP() << "no small disk: the set-up could not mount a tmpfs";
@@ -70,6 +83,30 @@ TEST_F(CliOutput, ListingThatDoesNotFitLeavesThePreviousOne) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(CheckListingShape(ReadFile(output), kTextFormat), "");
     EXPECT_EQ(NamesIn(disk), (std::set<std::string>{".small-disk", "listing.txt"}));
+
+    // The same of a compare report (here, where the disk is this test's
+    // alone): one that does not fit fails, says so, and leaves the previous
+    // REPORT as it was, with nothing of its own beside it.
+    const SysPath old = scratch.Path("old.json");
+    const SysPath now = scratch.Path("new.json");
+    WriteFile(old, ListingOfFiles(3000, "old"));
+    WriteFile(now, ListingOfFiles(0, ""));
+    const SysPath report = disk / "report.txt";
+    WriteFile(report, "the previous report\n");
+    const CliResult failed = RunCli({"--compare", Arg(old), Arg(now), Arg(report)});
+    EXPECT_EQ(failed.exitCode, 2);
+    const std::string said = OnlyLine(failed.err);
+    EXPECT_NE(said.find("cannot write the report"), std::string::npos) << failed.err;
+    EXPECT_EQ(said.substr(said.rfind(": ") + 2), "No space left on device") << said;
+    EXPECT_EQ(ReadFile(report), "the previous report\n");
+    EXPECT_EQ(NamesIn(disk), (std::set<std::string>{".small-disk", "listing.txt", "report.txt"}));
+    // One that fits replaces it, and leaves nothing beside it either.
+    WriteFile(old, ListingOfFiles(1, "old"));
+    const CliResult fits = RunCli({"--compare", Arg(old), Arg(now), Arg(report)});
+    EXPECT_EQ(fits.exitCode, 1) << fits.err;
+    EXPECT_EQ(ReadFile(report), "- old00000_a_name_long_enough_to_fill_the_disk.txt\n# 0 added, 1 removed, 0 changed, 0 moved\n");
+    EXPECT_EQ(NamesIn(disk), (std::set<std::string>{".small-disk", "listing.txt", "report.txt"}));
+    std::filesystem::remove(report);
 }
 
 // A finished listing replaces OUTPUT; nothing else is left in its folder.
@@ -82,6 +119,49 @@ TEST_F(CliOutput, FinishedListingReplacesTheFileAndLeavesNothingBeside) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(CheckListingShape(ReadFile(output), kTextFormat), "");
     EXPECT_EQ(NamesIn(folder.Dir()), (std::set<std::string>{"out.txt"}));
+}
+
+// A REPORT that is the very file of OLD or NEW, however it is named, would
+// destroy the listing it is made of: refused, exit 2, both left as they were.
+TEST_F(CliOutput, CompareReportThatIsAListingItComparesIsRefused) {
+    const TempTree folder;
+    folder.Add("sub/");
+    const SysPath old = folder.Path("old.json");
+    const SysPath now = folder.Path("new.json");
+    const std::string oldText = ListingOfFiles(2, "old");
+    const std::string newText = ListingOfFiles(2, "new");
+    WriteFile(old, oldText);
+    WriteFile(now, newText);
+    const SysPath linked = folder.Path("linked.json");
+    std::error_code linkError;
+    std::filesystem::create_hard_link(old, linked, linkError);
+    const struct {
+        const char* what;
+        SysPath report;
+        const char* listing;  // as the message names it
+    } cases[] = {
+        {"OLD by its name", old, "old"},
+        {"OLD by another spelling", folder.Path("sub/../old.json"), "old"},
+        {"OLD by another name (a hard link)", linked, "old"},
+        {"NEW by its name", now, "new"},
+        {"NEW by another spelling", folder.Path("sub/../new.json"), "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.report == linked && linkError) continue;  // no hard links here
+        const CliResult result = RunCli({"--compare", Arg(old), Arg(now), Arg(c.report)});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        const SysPath named = std::string(c.listing) == "old" ? old : now;
+        EXPECT_EQ(result.err, "tembrel-list: the report \"" + Arg(c.report) + "\" is the listing \"" + Arg(named) +
+                                  "\" it compares: name another file\n");
+        EXPECT_EQ(ReadFile(old), oldText);
+        EXPECT_EQ(ReadFile(now), newText);
+    }
+    // Another file is written, and both listings stay as they were.
+    const CliResult other = RunCli({"--compare", Arg(old), Arg(now), Arg(folder.Path("report.txt"))});
+    EXPECT_EQ(other.exitCode, 1) << other.err;
+    EXPECT_EQ(ReadFile(old), oldText);
+    EXPECT_EQ(ReadFile(now), newText);
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +96,125 @@ TEST_F(CliPosix, NamesTheOutputThatCannotBeWritten) {
             EXPECT_EQ(line.rfind("tembrel-list: ", 0), 0u) << line;
             EXPECT_NE(line.find(c.named), std::string::npos) << line;
         }
+    }
+}
+
+// A listing text of many files (made by the test, no tree behind it), in
+// the order of their names or turned round.
+std::string ManyFilesListing(int count, int size, bool sorted) {
+    std::string text = "{\"directory\": \"/t\", \"contents\": [\n";
+    char entry[128];
+    for (int i = 0; i < count; ++i) {
+        const int n = sorted ? i : count - 1 - i;
+        std::snprintf(entry, sizeof entry, "%s{\"type\": \"file\", \"name\": \"f%06d\", \"size\": %d}", i == 0 ? "" : ",\n",
+                      n, size);
+        text += entry;
+    }
+    return text + "\n], \"report\": {\"complete\": true}}\n";
+}
+
+// Ctrl-C and SIGTERM stop --compare of two listings while they are read
+// (held there by the test, so the signal surely lands mid-compare, side by
+// side or OLD read into its index), with the listing's exit status; REPORT
+// stays as it was.
+TEST_F(CliPosix, StopSignalWhileComparingLeavesTheReportAsItWas) {
+    const struct {
+        int signal;
+        int exitCode;
+    } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const bool sorted : {true, false}) {
+        const SysPath old = scratch.Path(sorted ? "old-sorted.json" : "old-turned.json");
+        const SysPath now = scratch.Path(sorted ? "new-sorted.json" : "new-turned.json");
+        WriteFile(old, ManyFilesListing(50000, 1, sorted));
+        WriteFile(now, ManyFilesListing(50000, 2, sorted));
+        for (const auto& stop : signals) {
+            SCOPED_TRACE(std::string(sorted ? "sorted" : "not sorted") + " signal " + std::to_string(stop.signal));
+            const SysPath report = scratch.Path("report.txt");
+            WriteFile(report, "the previous report\n");
+            const SysPath fifo = scratch.Path("hold-" + std::to_string(stop.signal) + (sorted ? "s" : "t"));
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            const std::string err = scratch.Path("err").native();
+            setenv("TEMBREL_TEST_HOLD_IN_COMPARE", fifo.c_str(), 1);
+            setenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED", "1", 1);
+            const HeldLister lister = StartHeld({"--compare", Arg(old), Arg(now), Arg(report)}, err, nullptr);
+            unsetenv("TEMBREL_TEST_HOLD_IN_COMPARE");
+            unsetenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED");
+            ASSERT_GE(lister.pid, 0);
+            // Opening the FIFO waits for the program to be held on it.
+            const int hold = open(fifo.c_str(), O_WRONLY);
+            ASSERT_GE(hold, 0);
+            ASSERT_EQ(kill(lister.pid, stop.signal), 0);
+            close(hold);
+            const std::string out = ReadAll(lister.output);
+            close(lister.output);
+            EXPECT_EQ(Wait(lister.pid), stop.exitCode);
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(ReadFile(SysPath(err)), "tembrel-list: stopped; no report was written\n");
+            EXPECT_EQ(ReadFile(report), "the previous report\n");
+        }
+    }
+}
+
+// A listing text, made by the test (no file system holds one this deep), of
+// a chain of directories each inside the one before, under top
+// ("top/ddddd/ddddd/.../f"), a file with content at its end; beside top a
+// file "z", before it (names turned round) or after it.
+std::string DeepChainListing(const std::string& top, int depth, bool sorted) {
+    const std::string z = "{\"type\": \"file\", \"name\": \"z\", \"size\": 1}";
+    std::string text = "{\"directory\": \"/t\", \"contents\": [" + (sorted ? "" : z + ", ");
+    text += "{\"type\": \"directory\", \"name\": \"" + top + "\", \"contents\": [\n";
+    for (int level = 0; level < depth; ++level) text += "{\"type\": \"directory\", \"name\": \"ddddd\", \"contents\": [\n";
+    text += "{\"type\": \"file\", \"name\": \"f\", \"size\": 1, \"sha256\": \"" + std::string(64, 'a') + "\"}";
+    for (int level = 0; level <= depth; ++level) text += "]}";
+    return text + (sorted ? ", " + z : "") + "], \"report\": {\"complete\": true}}\n";
+}
+
+// The program run to its end with its output thrown away: its exit status
+// and its peak resident memory in KiB, as the system counted it.
+struct PeakRun {
+    int exitCode = -1;
+    long peakKiB = 0;
+};
+PeakRun RunForPeakMemory(const std::vector<std::string>& args) {
+    const std::vector<char*> argv = Argv(args);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    PeakRun run;
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKiB = usage.ru_maxrss;
+    return run;
+}
+
+// A small listing of a deep tree costs memory as its size, not as the sum
+// of its paths: a chain of 20,000 directories moved whole is a megabyte of
+// listing each side and one line of report, but 40,000 differences (each
+// entry removed, each added) before the move is found, whose paths would
+// take well over 2 GB if each were kept whole. Read side by side and into
+// the index alike.
+TEST_F(CliPosix, DeepChainComparesInMemoryAsItsSize) {
+    constexpr int kDepth = 20000;
+    for (const bool sorted : {true, false}) {
+        SCOPED_TRACE(sorted ? "side by side" : "against the index");
+        const SysPath old = scratch.Path(sorted ? "old-sorted.json" : "old-turned.json");
+        const SysPath now = scratch.Path(sorted ? "new-sorted.json" : "new-turned.json");
+        WriteFile(old, DeepChainListing("a", kDepth, sorted));
+        WriteFile(now, DeepChainListing("b", kDepth, sorted));
+        const SysPath report = scratch.Path("report.txt");
+        const PeakRun run = RunForPeakMemory({"--compare", Arg(old), Arg(now), Arg(report)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(ReadFile(report), "> a -> b\n# 0 added, 0 removed, 0 changed, 1 moved\n");
+        // About 15 MB is needed (more under a sanitizer); a busy machine
+        // changes none of it.
+        EXPECT_LT(run.peakKiB, 256 * 1024) << run.peakKiB << " KiB";
     }
 }
 

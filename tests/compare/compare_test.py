@@ -401,6 +401,31 @@ def case_guess_moves():
     c.compare([">? a.txt -> b.txt", "- same1", "+ other1"], absent=[r"^> "], guess=True, expect_exit=1)
 
 
+def case_empty_files():
+    # Every empty file has the same digest: one removed and one added is no
+    # move, whether by digest or by a guess. Inside a directory moved whole
+    # it is where its neighbours say, so that move stands.
+    c = Case()
+    make(c.tree, {"empty.txt": b"", "d/full.txt": b"full", "d/nothing": b""})
+    list_tree(c.tree, c.old)
+    rename(c.tree, "empty.txt", "renamed.txt")
+    rename(c.tree, "d", "e")
+    settle(c.tree)
+    list_tree(c.tree, c.new)
+    c.compare(["- empty.txt", "+ renamed.txt", "> d -> e"], absent=[r"^> empty"], expect_exit=1)
+    no_hash = ["--format", "json", "--sizes", "--times"]
+    list_tree(c.tree, c.old, no_hash)
+    rename(c.tree, "renamed.txt", "again.txt")
+    settle(c.tree)
+    list_tree(c.tree, c.new, no_hash)
+    c.compare(["- renamed.txt", "+ again.txt"], absent=[r"^>"], guess=True, expect_exit=1)
+    only_xxh = ["--format", "json", "--hash", "xxh128"]
+    list_tree(c.tree, c.old, only_xxh)
+    rename(c.tree, "again.txt", "last.txt")
+    list_tree(c.tree, c.new, only_xxh)
+    c.compare(["- again.txt", "+ last.txt"], absent=[r"^>"], expect_exit=1)
+
+
 def case_xxh128_moves():
     c = Case()
     make(c.tree, {"d/a.txt": b"content a", "d/b.txt": b"content b"})

@@ -81,6 +81,14 @@ def same_file(a, b, guess):
     return None
 
 
+EMPTY_SHA256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
+EMPTY_XXH128 = "99aa06d3014798d86001c324468d497f"
+
+
+def is_empty(facts):
+    return facts["size"] == 0 or facts["sha256"] == EMPTY_SHA256 or facts["xxh128"] == EMPTY_XXH128
+
+
 def under(path, directory):
     return path.startswith(directory + b"/")
 
@@ -112,7 +120,8 @@ def expected_changes(old, new, guess):
     partner_of_removed, partner_of_added, guessed = {}, {}, set()
 
     def key_of(facts, round_name):
-        if facts["kind"] != "file":
+        # Every empty file has the same digest: no evidence of a move.
+        if facts["kind"] != "file" or is_empty(facts):
             return None
         if round_name == "guess":
             if facts["size"] is None or facts["modified"] is None:

@@ -141,6 +141,35 @@ TEST_F(JsonListingReading, TextThatIsNoListingIsRefusedWithItsLine) {
             EXPECT_STREQ(error.what(), c.error) << c.text;
         }
     }
+    // A name longer than any system's, and a time whose year would overflow
+    // its seconds, are refused with their line.
+    const struct {
+        std::string text;
+        const char* error;
+    } beyond[] = {
+        {"{\"contents\": [\n{\"type\": \"file\", \"name\": \"" + std::string(65536, 'n') + "\"}]}",
+         "line 2: a name of more than 65535 bytes"},
+        {"{\"contents\": [\n{\"type\": \"directory\", \"name\": \"" + std::string(65536, 'n') + "\", \"contents\": []}]}",
+         "line 2: a name of more than 65535 bytes"},
+        {"{\"contents\": [\n\n{\"type\": \"file\", \"name\": \"a\", \"modified\": \"99999999999999999999-01-01T00:00:00Z\"}]}",
+         "line 3: expected a time such as 2026-12-15T11:10:59Z in \"modified\""},
+        {"{\"contents\": [\n{\"type\": \"file\", \"name\": \"a\", \"modified\": \"999999999999-01-01T00:00:00Z\"}]}",
+         "line 2: expected a time such as 2026-12-15T11:10:59Z in \"modified\""},
+        {"{\"contents\": [\n{\"type\": \"file\", \"name\": \"a\", \"modified\": \"-999999999999-01-01T00:00:00Z\"}]}",
+         "line 2: expected a time such as 2026-12-15T11:10:59Z in \"modified\""},
+    };
+    for (const auto& c : beyond) {
+        File in = TextFile(c.text);
+        try {
+            Dump(in.get());
+            ADD_FAILURE() << "read: " << c.error;
+        } catch (const ListingReadError& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+    }
+    // A name of 64 KiB less one byte is still one.
+    File longest = TextFile("{\"contents\": [{\"type\": \"file\", \"name\": \"" + std::string(65535, 'n') + "\"}]}");
+    EXPECT_EQ(Dump(longest.get()), "directory \nf " + std::string(65535, 'n') + "\nreport 0 0 incomplete\n");
     // Nesting past the limit in a value passed over is refused, not followed.
     File deep = TextFile("{\"x\": " + std::string(100000, '[') + ", \"contents\": []}");
     EXPECT_THROW(Dump(deep.get()), ListingReadError);
@@ -152,6 +181,12 @@ TEST(UtcTimeText, ParsesWhatTheFormsWrite) {
         ASSERT_TRUE(ParseUtcTime(UtcTime(t), seconds)) << UtcTime(t);
         EXPECT_EQ(seconds, t) << UtcTime(t);
     }
+    // The longest years whose seconds fit, and past them.
+    ASSERT_TRUE(ParseUtcTime("100000000000-01-01T00:00:00Z", seconds));
+    EXPECT_EQ(seconds, std::int64_t{3155695137832780800});
+    EXPECT_FALSE(ParseUtcTime("300000000000-01-01T00:00:00Z", seconds));
+    EXPECT_FALSE(ParseUtcTime("1000000000000-01-01T00:00:00Z", seconds));
+    EXPECT_FALSE(ParseUtcTime("18446744073709551616-01-01T00:00:00Z", seconds));
     EXPECT_FALSE(ParseUtcTime("2026-13-01T00:00:00Z", seconds));
     EXPECT_FALSE(ParseUtcTime("2026-12-15 11:10:59Z", seconds));
 }

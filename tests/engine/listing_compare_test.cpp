@@ -5,6 +5,8 @@
 #include "engine/compare_report.h"
 #include "text_file.h"
 #include "engine/listing_compare.h"
+#include "engine/listing_index.h"
+#include "engine/seen_entries.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,9 @@ std::string Compare(const std::string& old, const std::string& now, bool guess =
     return changes;
 }
 
+std::string Indexed(const std::string& old, const std::string& now, bool guess);
+std::string SideBySide(const std::string& old, const std::string& now, bool guess);
+
 const std::string kX(64, 'a');
 const std::string kY(64, 'b');
 const std::string kZ(64, 'c');
@@ -111,6 +116,33 @@ TEST(ListingCompareMoves, DirectoryWithAnythingElseIsNotMovedWhole) {
     // Its files spread over two places.
     EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", F("u", 1, kX)) + "," + D("f", F("w", 1, kY)))),
               "- d\n> d/u -> e/u\n> d/w -> f/w\n+ e\n+ f\n");
+}
+
+TEST(ListingCompareMoves, EmptyFilesAreNoMove) {
+    // Every empty file has the same digest (and often the same time).
+    const std::string empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    const std::string time = "2026-01-01T00:00:00Z";
+    const struct {
+        const char* what;
+        std::string old, now;
+        bool guess;
+        std::string report;
+    } cases[] = {
+        {"by digest", Listing(F("a", 0, empty)), Listing(F("b", 0, empty)), false, "- a\n+ b\n"},
+        {"by a guess", Listing(F("a", 0, "", time)), Listing(F("b", 0, "", time)), true, "- a\n+ b\n"},
+        {"the empty digest, the size not held",
+         Listing("{\"type\": \"file\", \"name\": \"a\", \"sha256\": \"" + empty + "\"}"),
+         Listing("{\"type\": \"file\", \"name\": \"b\", \"sha256\": \"" + empty + "\"}"), false, "- a\n+ b\n"},
+        {"a file with content still moves", Listing(F("a", 1, kX)), Listing(F("b", 1, kX)), false, "> a -> b\n"},
+        {"inside a directory moved whole, it moves with it", Listing(D("d", F("e", 0, empty) + "," + F("f", 1, kX))),
+         Listing(D("g", F("e", 0, empty) + "," + F("f", 1, kX))), false, "> d -> g\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Compare(c.old, c.now, c.guess), c.report);
+        const std::string indexed = Indexed(c.old, c.now, c.guess);
+        EXPECT_EQ(indexed.substr(0, indexed.find("# ")), c.report);
+    }
 }
 
 TEST(ListingCompare, NothingBelowADirectoryNotEnteredIsCompared) {
@@ -234,6 +266,65 @@ TEST(ListingCompareSideBySide, NamesOutOfOrderAreRefusedAndTheIndexTakesOver) {
         const std::string indexed = Indexed(c.old, c.now, c.guess);
         EXPECT_EQ(Compare(c.old, c.now, c.guess) + "#", indexed.substr(0, indexed.find("# ")) + "#");
     }
+}
+
+// A name longer than any system holds is refused with its line whichever
+// way the listings are read; one a byte shorter is a name both ways.
+TEST(ListingCompareSideBySide, NameTooLongIsRefusedBothWays) {
+    const std::string longest(65535, 'n');
+    const std::string tooLong(65536, 'n');
+    const struct {
+        const char* what;
+        std::string old, now;
+        bool error, inOld;
+    } cases[] = {
+        {"the longest name", Listing(F(longest, 1, kX)), Listing(""), false, false},
+        {"too long in OLD", Listing(F("a", 1, kX) + ",\n" + F(tooLong, 1, kX)), Listing(""), true, true},
+        {"too long in NEW", Listing(""), Listing(D(tooLong, "")), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(indexed ? "indexed" : "side by side");
+            try {
+                const std::string report = indexed ? Indexed(c.old, c.now, false) : SideBySide(c.old, c.now, false);
+                EXPECT_FALSE(c.error) << "read";
+                EXPECT_EQ(report, "- " + longest + "\n# 0 added, 1 removed, 0 changed, 0 moved\n");
+            } catch (const CompareReadError& error) {
+                EXPECT_TRUE(c.error) << error.what();
+                EXPECT_EQ(error.InOld(), c.inOld);
+                EXPECT_EQ(error.Line(), c.inOld ? 2u : 1u);
+                EXPECT_NE(std::string(error.what()).find("a name of more than 65535 bytes"), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+}
+
+// A directory not entered, named again and again one under another (a
+// listing that names each directory twice, once not entered): what is
+// below each is marked not compared once, not once a time it is named.
+TEST(ListingCompareSeen, DirectoriesNotEnteredOneUnderAnotherCostEachEntryOnce) {
+    constexpr int kDepth = 3000;
+    std::string chain = F("f", 1, kX);
+    for (int level = 0; level < kDepth; ++level) chain = D("a", chain + "," + F("f", 1, kX));
+    const File text = TextFile(Listing(chain + "," + F("other", 1, kY)));
+    JsonListingReader reader(text.get());
+    const ListingIndex index(reader);
+    SeenEntries seen(index);
+    // The chain's directories are numbered 1, 2, ... from the top down.
+    for (std::uint32_t directory = 1; directory <= kDepth; ++directory) {
+        ASSERT_EQ(index.Kind(directory), ReadEntry::Kind::kDirectory);
+        seen.See(directory);
+        seen.NothingComparedBelow(directory);  // named not entered
+        seen.See(directory);                   // named again, entered
+        seen.NothingComparedBelow(directory);
+    }
+    EXPECT_LE(seen.Steps(), 2u * index.Count()) << index.Count() << " entries";
+    std::uint32_t unseen = 0;
+    for (std::uint32_t entry = 1; entry < index.Count(); ++entry) unseen += seen.Unseen(entry) ? 1u : 0u;
+    EXPECT_EQ(unseen, 1u);  // "other" alone, beside the chain
+    EXPECT_TRUE(seen.Unseen(index.Count() - 1));
 }
 
 TEST(ListingCompareText, PathsThatCouldBeMisreadAreQuoted) {
