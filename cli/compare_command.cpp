@@ -5,6 +5,7 @@
 #include "exit_codes.h"
 #include "list_command.h"
 #include "status_line.h"
+#include "engine/compare_html_form.h"
 #include "engine/compare_report.h"
 #include "engine/listing_compare.h"
 #include "engine/listing_formats.h"
@@ -14,6 +15,7 @@
 #include "platform/fs/sys_path.h"
 #include "platform/fs/system_error.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -27,7 +29,18 @@ std::string Quoted(const std::string& argument) { return "\"" + PrintableText(ar
 // OLD a checksum manifest, NEW a directory: result filled and -1, or the
 // exit status to end with.
 int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result);
-int WriteReport(const CliOptions& options, const CompareResult& result);
+// newListing: NEW's listing, which the HTML form reads again; may be null.
+int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing);
+
+// Copies from where `from` is to its end; false where reading or writing failed.
+bool CopyFile(std::FILE* from, std::FILE* to) {
+    char block[64 * 1024];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, from);
+        if (got != 0 && std::fwrite(block, 1, got, to) != got) return false;
+        if (got < sizeof block) return std::ferror(from) == 0 && std::fflush(to) == 0;
+    }
+}
 
 // Opens a listing named on the command line; complains and gives null where
 // it cannot be.
@@ -76,6 +89,7 @@ int RunCompareCommand(const CliOptions& options) {
     CompareOptions compare;
     compare.guessMoves = options.guessMoves;
     CompareResult result;
+    PlainFile now;  // NEW's listing, kept open for a report that reads it again
     try {
         // OLD is read when it is needed, so it stays open till then.
         const PlainFile oldFile = OpenListing(options.compareOld);
@@ -83,11 +97,10 @@ int RunCompareCommand(const CliOptions& options) {
         if (LooksLikeManifest(oldFile.get())) {
             const int verified = Verify(options, oldFile.get(), result);
             if (verified >= 0) return verified;
-            return WriteReport(options, result);
+            return WriteReport(options, result, nullptr);
         }
         const auto old = std::make_unique<OldListing>(oldFile.get());
         const SysPath newPath = PathFromArgument(options.directory);
-        PlainFile now;
         if (DirectoryExists(newPath)) {
             // NEW is the tree as it is now: listed in the JSON form, with
             // every detail OLD holds, into a temporary file that goes when
@@ -114,7 +127,7 @@ int RunCompareCommand(const CliOptions& options) {
         Complain(PrintableText(error.what()));
         return kExitUsage;
     }
-    return WriteReport(options, result);
+    return WriteReport(options, result, now.get());
 }
 
 namespace {
@@ -154,21 +167,38 @@ int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result
 }
 
 // Writes the report where the command line says and gives the exit status.
-int WriteReport(const CliOptions& options, const CompareResult& result) {
+int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing) {
     // Both listings are read whole before the report is opened, so a report
     // named as one of them replaces it only once it is no longer needed.
-    const CompareReportForm form = options.formatGiven && std::string(options.format->name) == "json"
-                                       ? CompareReportForm::kJson
-                                       : CompareReportForm::kText;
+    // The HTML form reads NEW once more for the entries that did not
+    // change: its page is made in a file of its own first, and copied
+    // into the report once NEW is read.
+    const std::string formName = options.formatGiven ? options.format->name : "text";
+    const CompareReportForm form = formName == "json" ? CompareReportForm::kJson : CompareReportForm::kText;
+    const ComparePageNames names{options.compareOld, options.directory};
+    PlainFile page;
+    if (formName == "html" && options.output != "-") {
+        page = OpenTemporaryFile();
+        if (!page || !WriteComparePage(result, newListing, names, page.get()) || std::fseek(page.get(), 0, SEEK_SET) != 0) {
+            Complain("cannot make the page " + Quoted(options.output) + ": " +
+                     PrintableText(ReasonText(LastOsError().systemCode)));
+            return kExitUsage;
+        }
+    }
+    const auto write = [&](std::FILE* out) {
+        if (page) return CopyFile(page.get(), out);
+        return formName == "html" ? WriteComparePage(result, newListing, names, out)
+                                  : WriteCompareReport(result, form, out);
+    };
     bool written = false;
     if (options.output == "-") {
         // The report's lines end in LF on every system, on standard output
         // as in a file (Windows' text mode would make them CR LF).
         SetBinaryMode(stdout);
-        written = WriteCompareReport(result, form, stdout);
+        written = write(stdout);
     } else {
         PlainFile report = OpenForWriting(PathFromArgument(options.output));
-        written = report && WriteCompareReport(result, form, report.get());
+        written = report && write(report.get());
         if (report) written = std::fclose(report.release()) == 0 && written;
     }
     if (!written) {
