@@ -52,7 +52,7 @@
   var change = null;                        // entry -> its mark (a code below), 0 none
   var changeText = new Map();               // entry -> what its mark says besides its kind
   var holdsChange = null;                   // directories: some entry below is marked
-  var gone = new Int32Array(capacity);      // directories: removed entries below (OLD's only)
+  var gone = null;                          // directories: removed entries below (OLD's only), once there is one
   var MARKS = "arcmg!";                     // the data's letter for each code from 1
   var ADDED = 1, REMOVED = 2, MOVED = 4, GUESSED = 5;
   var MARK_CLASS = ["", "added", "removed", "changed", "moved", "guessed", "unreadable"];
@@ -239,6 +239,8 @@
     if (text !== "") changeText.set(i, unescapeText(text));
     if (code !== REMOVED) return;
     var up = parent[i];
+    // Made at the first: every folder closed before it has none below.
+    if (!gone) gone = new Int32Array(capacity);
     gone[up] += 1;
     if (isDir(i)) return;
     files[up] -= 1;
@@ -250,7 +252,7 @@
     end[d] = count;
     if (stack.length > 0) {
       var up = stack[stack.length - 1];
-      gone[up] += gone[d];
+      if (gone) gone[up] += gone[d];
       files[up] += files[d];
       if (bytes) bytes[up] += bytes[d];
     }
@@ -279,7 +281,7 @@
     if (root.length > 0 && root.charAt(root.length - 1) !== separator) root += separator;
     return root + parts.reverse().join(separator);
   }
-  function directoriesBelow(d) { return end[d] - d - 1 - files[d] - gone[d]; }
+  function directoriesBelow(d) { return end[d] - d - 1 - files[d] - (gone ? gone[d] : 0); }
 
   // ---- Rows ----
   var tree = document.getElementById("tree");
