@@ -7,6 +7,7 @@
 #include "list_command.h"
 #include "status_line.h"
 #include "test_hold.h"
+#include "engine/compare_html_form.h"
 #include "engine/compare_report.h"
 #include "engine/listing_compare.h"
 #include "engine/listing_formats.h"
@@ -16,6 +17,7 @@
 #include "platform/fs/sys_path.h"
 #include "platform/fs/system_error.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -29,7 +31,8 @@ std::string Quoted(const std::string& argument) { return "\"" + PrintableText(ar
 // OLD a checksum manifest, NEW a directory: result filled and -1, or the
 // exit status to end with.
 int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result);
-int WriteReport(const CliOptions& options, const CompareResult& result);
+// newListing: NEW's listing, which the HTML form reads again; may be null.
+int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing);
 
 // The exit status for a stop signal taken, said on standard error.
 int Stopped() {
@@ -98,6 +101,7 @@ int RunCompareCommand(const CliOptions& options) {
         return StopSignalled();
     };
     CompareResult result;
+    PlainFile now;  // NEW's listing, kept open for a report that reads it again
     try {
         // OLD is read when it is needed, so it stays open till then.
         const PlainFile oldFile = OpenListing(options.compareOld);
@@ -106,11 +110,10 @@ int RunCompareCommand(const CliOptions& options) {
         if (LooksLikeManifest(oldFile.get())) {
             const int verified = Verify(options, oldFile.get(), result);
             if (verified >= 0) return verified;
-            return WriteReport(options, result);
+            return WriteReport(options, result, nullptr);
         }
         const auto old = std::make_unique<OldListing>(oldFile.get(), compare.stopped);
         const SysPath newPath = PathFromArgument(options.directory);
-        PlainFile now;
         if (DirectoryExists(newPath)) {
             // NEW is the tree as it is now: listed in the JSON form, with
             // every detail OLD holds, into a temporary file that goes when
@@ -140,7 +143,7 @@ int RunCompareCommand(const CliOptions& options) {
         Complain(PrintableText(error.what()));
         return kExitUsage;
     }
-    return WriteReport(options, result);
+    return WriteReport(options, result, now.get());
 }
 
 namespace {
@@ -180,24 +183,29 @@ int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result
 }
 
 // Writes the report where the command line says and gives the exit status.
-int WriteReport(const CliOptions& options, const CompareResult& result) {
+int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing) {
     // The report is written as a listing is: into a new file put in the
     // place of REPORT only once whole, so a write that fails or is stopped
-    // leaves REPORT as it was.
-    const CompareReportForm form = options.formatGiven && std::string(options.format->name) == "json"
-                                       ? CompareReportForm::kJson
-                                       : CompareReportForm::kText;
+    // leaves REPORT as it was. The HTML form reads NEW's listing once more
+    // for the entries that did not change (REPORT is never that listing).
+    const std::string formName = options.formatGiven ? options.format->name : "text";
+    const CompareReportForm form = formName == "json" ? CompareReportForm::kJson : CompareReportForm::kText;
+    const ComparePageNames names{options.compareOld, options.directory};
+    const auto write = [&](std::FILE* out) {
+        return formName == "html" ? WriteComparePage(result, newListing, names, out)
+                                  : WriteCompareReport(result, form, out);
+    };
     bool written = false;
     int reason = 0;
     if (options.output == "-") {
         // The report's lines end in LF on every system, on standard output
         // as in a file (Windows' text mode would make them CR LF).
         SetBinaryMode(stdout);
-        written = WriteCompareReport(result, form, stdout);
+        written = write(stdout);
         if (!written) reason = LastOsError().systemCode;
     } else {
         OutputFile report(PathFromArgument(options.output));
-        written = report.stream() && WriteCompareReport(result, form, report.stream());
+        written = report.stream() && write(report.stream());
         if (written && StopSignalled()) {
             report.Discard();
             return Stopped();

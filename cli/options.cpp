@@ -265,10 +265,11 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
     const std::vector<std::string> operands(args.begin() + (optind - 1), args.end());
 
     if (options.action == CliAction::kCompare) {
-        // The report is read by a person or a script, in text or JSON.
+        // The report is read by a person or a script, in text or JSON, or
+        // in a browser.
         if (options.formatGiven && std::string(options.format->name) != "text" &&
-            std::string(options.format->name) != "json")
-            throw UsageError("--compare writes text or json, not \"" + std::string(options.format->name) + "\"");
+            std::string(options.format->name) != "json" && std::string(options.format->name) != "html")
+            throw UsageError("--compare writes text, json or html, not \"" + std::string(options.format->name) + "\"");
         if (operands.empty()) throw UsageError("missing NEW and REPORT");
         if (operands.size() > 2) throw UsageError("unexpected operand \"" + operands[2] + "\" (options go first)");
         options.directory = operands[0];

@@ -177,6 +177,8 @@ std::string ReportText(const std::string& text) {
     return out + "\"";
 }
 
+std::string ChangedDetailsText(const Change& change) { return Details(change); }
+
 bool WriteCompareReport(const CompareResult& result, CompareReportForm form, std::FILE* out) {
     std::string line;
     const auto write = [out, &line]() {

@@ -17,6 +17,8 @@
 // "new": {...}}, names as the JSON form writes them ("path_bytes" where not
 // UTF-8), then {"report": {...}} with the counts and each listing's
 // completeness.
+//
+// HTML: the page of the tree with the changes marked (compare_html_form.h).
 #include "listing_compare.h"
 
 #include <cstdio>
@@ -29,3 +31,7 @@ bool WriteCompareReport(const CompareResult& result, CompareReportForm form, std
 
 // A path or link target as the text report writes it.
 std::string ReportText(const std::string& text);
+
+// What changed of an entry, as the text report says it after the path:
+// "size 12 -> 14, modified ... -> ...".
+std::string ChangedDetailsText(const Change& change);

@@ -54,23 +54,6 @@ namespace {
 constexpr std::size_t kElementBytes = 64 * 1024;
 const char kNextElement[] = "</script>\n<script type=\"text/plain\" class=\"listing\">\n";
 
-// Appends the text as page data: valid UTF-8 kept, anything else U+FFFD;
-// '<', '\\' and every control character (C0, DEL, C1) as \xHH.
-void AppendPageText(std::string& out, const std::string& text) {
-    const auto keep = [](char32_t c) { return c >= 0x20 && c != '<' && c != '\\' && !(c >= 0x7F && c < 0xA0); };
-    const auto escape = [](std::string& to, char32_t c) {
-        static const char kHex[] = "0123456789abcdef";
-        if (c == 0xFFFD) {
-            AppendUtf8(to, c);  // a byte that is not UTF-8
-        } else {
-            to += "\\x";
-            to += kHex[(c >> 4) & 0xF];
-            to += kHex[c & 0xF];
-        }
-    };
-    AppendUtf8Escaping(out, text, keep, escape);
-}
-
 class HtmlForm : public ListingForm {
 public:
     explicit HtmlForm(ListingBuffer& out) : out_(out) {}
@@ -189,6 +172,21 @@ private:
 };
 
 }  // namespace
+
+void AppendPageText(std::string& out, const std::string& text) {
+    const auto keep = [](char32_t c) { return c >= 0x20 && c != '<' && c != '\\' && !(c >= 0x7F && c < 0xA0); };
+    const auto escape = [](std::string& to, char32_t c) {
+        static const char kHex[] = "0123456789abcdef";
+        if (c == 0xFFFD) {
+            AppendUtf8(to, c);  // a byte that is not UTF-8
+        } else {
+            to += "\\x";
+            to += kHex[(c >> 4) & 0xF];
+            to += kHex[c & 0xF];
+        }
+    };
+    AppendUtf8Escaping(out, text, keep, escape);
+}
 
 // Always UTF-8: the encoding asked for is the table's to settle.
 std::unique_ptr<ListingForm> MakeHtmlForm(ListingBuffer& out, NameEncoding) { return std::make_unique<HtmlForm>(out); }

@@ -1,6 +1,7 @@
 "use strict";
 // Shows the listing held by the data elements (their lines are described in
-// engine/html_form.cpp). Names only ever reach the page as text
+// engine/html_form.cpp; a comparison's page, engine/compare_html_form.cpp,
+// adds the changes' marks and a filter that shows only them). Names only ever reach the page as text
 // (textContent), never as markup. The tree is kept in typed arrays indexed by
 // entry, in the data's order, so a directory's entries follow it:
 // end[i] is the index after its last one. Only the unfolded part has rows.
@@ -46,6 +47,16 @@
   var problemsAt = new Map();               // directory -> reasons
   var problems = [];                        // {path, reason, at}
   var about = { directory: "", made: "", sizes: false, times: false, sha256: false, xxh128: false, ending: "" };
+  // A comparison's page: each side's name and ending, and the counts.
+  var compare = null;
+  var change = null;                        // entry -> its mark (a code below), 0 none
+  var changeText = new Map();               // entry -> what its mark says besides its kind
+  var holdsChange = null;                   // directories: some entry below is marked
+  var gone = null;                          // directories: removed entries below (OLD's only), once there is one
+  var MARKS = "arcmg!";                     // the data's letter for each code from 1
+  var ADDED = 1, REMOVED = 2, MOVED = 4, GUESSED = 5;
+  var MARK_CLASS = ["", "added", "removed", "changed", "moved", "guessed", "unreadable"];
+  var MARK_WORD = ["", "added", "removed", "changed", "moved", "moved?", "not compared"];
 
   function unescapeText(text) {
     if (text.indexOf("\\") < 0) return text;
@@ -202,10 +213,38 @@
         if (about.times) times = new Float64Array(capacity).fill(NaN);
       } else if (kind === 101 /* e */) {
         about.ending = listing.slice(at + 1, eol);
+      } else if (kind === 120 /* x */ && count > 1) {
+        markEntry(count - 1, MARKS.indexOf(listing.charAt(at + 1)) + 1, listing.slice(at + 3, eol));
+      } else if (kind === 119 /* w */) {
+        var said = listing.slice(at + 1, eol).split("\t");
+        if (!compare) compare = { old: { ending: "", name: "" }, now: { ending: "", name: "" }, counts: [] };
+        if (said[0] === "old" || said[0] === "new") {
+          compare[said[0] === "old" ? "old" : "now"] = { ending: said[1] || "", name: unescapeText(said[2] || "") };
+        } else if (said[0] === "counts") {
+          compare.counts = said.slice(1).map(Number);
+        }
       }
       at = eol + 1;
     }
     return fields;
+  }
+
+  // Marks entry i (its line just read) with a change. A removed entry is
+  // OLD's alone: it counts in no folder's files and bytes, which are NEW's.
+  function markEntry(i, code, text) {
+    if (code <= 0) return;
+    if (!change) change = new Uint8Array(capacity);
+    if (change[i] !== 0) return;
+    change[i] = code;
+    if (text !== "") changeText.set(i, unescapeText(text));
+    if (code !== REMOVED) return;
+    var up = parent[i];
+    // Made at the first: every folder closed before it has none below.
+    if (!gone) gone = new Int32Array(capacity);
+    gone[up] += 1;
+    if (isDir(i)) return;
+    files[up] -= 1;
+    if (bytes && bytes[i] === bytes[i]) bytes[up] -= bytes[i];
   }
 
   function close(stack) {
@@ -213,6 +252,7 @@
     end[d] = count;
     if (stack.length > 0) {
       var up = stack[stack.length - 1];
+      if (gone) gone[up] += gone[d];
       files[up] += files[d];
       if (bytes) bytes[up] += bytes[d];
     }
@@ -241,7 +281,7 @@
     if (root.length > 0 && root.charAt(root.length - 1) !== separator) root += separator;
     return root + parts.reverse().join(separator);
   }
-  function directoriesBelow(d) { return end[d] - d - 1 - files[d]; }
+  function directoriesBelow(d) { return end[d] - d - 1 - files[d] - (gone ? gone[d] : 0); }
 
   // ---- Rows ----
   var tree = document.getElementById("tree");
@@ -283,6 +323,17 @@
       var target = targets.get(i);
       row.appendChild(element("span", "target", target ? "→ " + target : "→ ?"));
       row.title = target ? "Symbolic link to " + target : "Symbolic link (its target could not be read)";
+    }
+    if (change && change[i]) {
+      var code = change[i];
+      row.classList.add("marked", MARK_CLASS[code]);
+      row.appendChild(element("span", "change " + MARK_CLASS[code], MARK_WORD[code]));
+      var text = changeText.get(i);
+      if (text !== undefined) {
+        var was = element("span", "was", code === MOVED || code === GUESSED ? "from " + text : text);
+        was.title = was.textContent;
+        row.appendChild(was);
+      }
     }
     var meta = element("span", "meta");
     if (isDir(i)) {
@@ -362,6 +413,7 @@
     var stack = [{ dir: d, depth: depth, next: from, seen: seen, stop: stop === undefined ? -1 : stop }];
     while (stack.length > 0) {
       var top = stack[stack.length - 1];
+      while (top.next < end[top.dir] && top.next !== top.stop && hidden(top.next)) top.next = end[top.next];
       if (top.next >= end[top.dir] || top.next === top.stop) { stack.pop(); continue; }
       if (top.seen >= (shown.get(top.dir) || CHUNK)) {
         out.appendChild(makeMoreRow(top.dir, top.depth + 1, top.next));
@@ -375,10 +427,20 @@
       if (isDir(c) && open[c]) stack.push(firstRows(out, c, top.depth + 1));
     }
   }
-  function childrenFrom(d, c) { var n = 0; for (; c < end[d]; c = end[c]) ++n; return n; }
-  function shownBefore(d, child) { var n = 0; for (var c = d + 1; c < child; c = end[c]) ++n; return n; }
-  // d's child that has n others before it.
-  function childAt(d, n) { var c = d + 1; for (; n > 0; --n) c = end[c]; return c; }
+  // With the filter on, only the changes are shown: entries marked, and the
+  // folders that hold some. The counts here are of the entries shown.
+  var onlyChanges = false;
+  function hidden(c) { return onlyChanges && !change[c] && !holdsChange[c]; }
+  function childrenFrom(d, c) { var n = 0; for (; c < end[d]; c = end[c]) if (!hidden(c)) ++n; return n; }
+  function shownBefore(d, child) { var n = 0; for (var c = d + 1; c < child; c = end[c]) if (!hidden(c)) ++n; return n; }
+  // d's child shown that has n others shown before it.
+  function childAt(d, n) {
+    var c = d + 1;
+    for (;; c = end[c]) {
+      while (c < end[d] && hidden(c)) c = end[c];
+      if (n-- === 0 || c >= end[d]) return c;
+    }
+  }
 
   // Appends the rows of unfolded d's entries, as they are to be seen.
   function appendDirectory(out, d, depth) {
@@ -468,6 +530,7 @@
   // never every row before it, which in a large directory would be more
   // than the page can build at once.
   function reveal(i) {
+    if (hidden(i)) showAll();
     var chain = [];
     for (var at = parent[i]; at >= 0; at = parent[at]) chain.push(at);
     for (var k = 0; k < chain.length; ++k) {
@@ -690,8 +753,46 @@
     event.preventDefault();
   });
 
+  // ---- The filter ----
+  var onlyChangesBox = document.getElementById("only-changes");
+  function filter(on) {
+    onlyChanges = on;
+    onlyChangesBox.checked = on;
+    shown.clear();
+    windowStart.clear();
+  }
+  function showAll() { filter(false); }
+  onlyChangesBox.addEventListener("change", function () {
+    filter(onlyChangesBox.checked);
+    render();
+    tree.firstChild.tabIndex = 0;
+  });
+
   // ---- The header ----
+  var ENDING = {
+    complete: "complete",
+    incomplete: "incomplete: some entries could not be read",
+    stopped: "stopped: it holds only what was read before the stop",
+    cut: "cut short: the listing ends before its end"
+  };
+  function describeComparison() {
+    document.title = about.directory + " — changes";
+    document.getElementById("only-changes-label").hidden = false;
+    document.getElementById("directory").textContent = about.directory;
+    var c = compare.counts;
+    var summary = "Compared with " + compare.old.name + " · " + grouped(c[0] || 0) + " added, " + grouped(c[1] || 0) +
+      " removed, " + grouped(c[2] || 0) + " changed, " + grouped(c[3] || 0) + " moved";
+    if (c[4]) summary += ", " + grouped(c[4]) + " not compared (could not be read)";
+    if (c[5]) summary += " · " + plural(c[5], "folder", "folders") + " not entered: nothing below compared";
+    document.getElementById("about").textContent = summary;
+    var state = document.getElementById("state");
+    function side(word, it) { return word + " " + (ENDING[it.ending] || ENDING.cut) + "."; }
+    state.textContent = side("Old:", compare.old) + " " + side("New:", compare.now);
+    if (compare.old.ending !== "complete" || compare.now.ending !== "complete") state.className = "bad";
+  }
+
   function describe() {
+    if (compare) { describeComparison(); return; }
     document.title = about.directory + " — listing";
     if (digestAt) search.placeholder = "Find names, or files by a digest's start…";
     document.getElementById("directory").textContent = about.directory;
@@ -725,6 +826,12 @@
   }
 
   parseListing();
+  if (!change) change = new Uint8Array(0);
+  holdsChange = new Uint8Array(count);
+  for (var marked = 1; marked < count; ++marked) {
+    if (!change[marked]) continue;
+    for (var up = parent[marked]; up >= 0 && !holdsChange[up]; up = parent[up]) holdsChange[up] = 1;
+  }
   performance.mark("listing-read");
   open = new Uint8Array(count);
   open[0] = 1;

@@ -75,6 +75,58 @@ TEST_F(CliCompareEverywhere, ListingsAndTheTreeItselfGiveTheSameReport) {
     EXPECT_EQ(same.out, "# 0 added, 0 removed, 0 changed, 0 moved\n");
 }
 
+// The page of the changes: NEW's tree in NEW's order, each change marked
+// after its entry, the removed entry put back where it was, the same data
+// bytes from every build (the page around them is fixed).
+TEST_F(CliCompareEverywhere, PageOfTheChangesIsTheSameEverywhere) {
+    TempTree tree;
+    MakeBefore(tree);
+    const SysPath before = scratch.Path("before.json");
+    const SysPath after = scratch.Path("after.json");
+    const std::vector<std::string> listing = {"--sort", "name", "--format", "json", "--sizes", "--hash", "sha256"};
+    auto list = [&](const SysPath& output) {
+        std::vector<std::string> args = listing;
+        args.push_back(Arg(tree.Root()));
+        args.push_back(Arg(output));
+        const CliResult result = RunCli(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    };
+    list(before);
+    ChangeIt(tree);
+    list(after);
+    const SysPath page = scratch.Path("changes.html");
+    for (const std::string& now : {Arg(after), Arg(tree.Root())}) {
+        const CliResult result = RunCli({"--sort", "name", "--compare", Arg(before), "--format", "html", now, Arg(page)});
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(result.err, "");
+        const std::string data = PageData(ReadFile(page));
+        ASSERT_EQ(data.rfind("r", 0), 0u) << data;
+        EXPECT_NE(data.find("\nosH\nwold\tcomplete\t"), std::string::npos) << data;
+        EXPECT_NE(data.find("\nwnew\tcomplete\t"), std::string::npos) << data;
+        const std::size_t counts = data.find("wcounts");
+        ASSERT_NE(counts, std::string::npos) << data;
+        EXPECT_EQ(data.substr(counts),
+                  "wcounts\t2\t1\t2\t1\t0\t0\n"
+                  "fa.txt\t13\t853ff93762a06ddbf722c4ebe9ddd66d8f63ddaea97f521c3ecc20da7c976020\n"
+                  "xc\tsize 6 -> 13, sha256 5891b5b522d5\xE2\x80\xA6 -> 853ff93762a0\xE2\x80\xA6\n"
+                  "dmoved\n"
+                  "xa\n"
+                  "fkeep.txt\t4\t6ca7ea2feefc88ecb5ed6356ed963f47dc9137f82526fdd25d618ea626d0803f\n"
+                  "xm\tsub/keep.txt\n"
+                  "u\n"
+                  "fnew.txt\t3\t11507a0e2f5e69d5dfa40a62a1bd7b6ee57e6bcd85c67c9b8431b36fff21c437\n"
+                  "xa\n"
+                  "dsub\n"
+                  "f\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt\t6\t"
+                  "16367aacb67a4a017c8da8ab95682ccb390863780f7114dda0a0e0c55644c7c4\n"
+                  "xc\tsize 5 -> 6, sha256 a7937b64b8ca\xE2\x80\xA6 -> 16367aacb67a\xE2\x80\xA6\n"
+                  "u\n"
+                  "fgone.txt\t4\t283bb9deef02e6843abfb538efa1eca70801bd8a701c3f98191e123496339247\n"
+                  "xr\n"
+                  "ecomplete\n");
+    }
+}
+
 TEST_F(CliCompareEverywhere, ManifestVerifiedAgainstTheTreeGivesTheSameReport) {
     TempTree tree;
     MakeBefore(tree);

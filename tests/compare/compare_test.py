@@ -470,7 +470,7 @@ def case_unreadable_new():
     missing = subprocess.run([PROGRAM, "--compare", c.old + ".none", c.new], capture_output=True)
     check(missing.returncode == 2 and b"No such file" in missing.stderr, "missing OLD: %r" % (missing,))
     usage = subprocess.run([PROGRAM, "--compare", c.old, "--format", "xml", c.new], capture_output=True)
-    check(usage.returncode == 2 and b"--compare writes text or json" in usage.stderr, "xml: %r" % (usage,))
+    check(usage.returncode == 2 and b"--compare writes text, json or html, not \"xml\"" in usage.stderr, "xml: %r" % (usage,))
     # A report meant for a standard output the program was started without.
     closed = subprocess.run(["sh", "-c", '"$0" --compare "$1" "$1" - >&-', PROGRAM, c.old], capture_output=True)
     check(closed.returncode == 2 and b"standard output is closed: the report has nowhere to go" in closed.stderr,

@@ -606,6 +606,218 @@ def digests_are_shown_and_files_found_by_their_start(browser):
         check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
 
 
+# ---- The page of a comparison ----
+
+def list_json(root, listing, *options):
+    result = subprocess.run([PROGRAM, "--sort", "name", "--format", "json", *options, root, listing],
+                            stderr=subprocess.PIPE, timeout=60)
+    check(result.returncode == 0, "tembrel-list ended with %d: %s" % (result.returncode, result.stderr.decode()))
+
+
+def compare_page(old, new, page, *options, expect=1):
+    result = subprocess.run([PROGRAM, "--sort", "name", "--compare", old, "--format", "html", *options, new, page],
+                            stderr=subprocess.PIPE, timeout=60)
+    check(result.returncode == expect, "--compare ended with %d: %s" % (result.returncode, result.stderr.decode()))
+
+
+def text_report(old, new, *options):
+    return subprocess.run([PROGRAM, "--sort", "name", "--compare", old, *options, new, "-"],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60).stdout.decode("utf-8", "replace")
+
+
+def unfold_all(browser):
+    """Unfolds every folder shown, until none is left folded."""
+    while True:
+        folded = browser.execute_script(
+            "return Array.from(document.querySelectorAll('#tree .row.dir')).filter(r => r.getAttribute('aria-expanded') === 'false').length")
+        if folded == 0:
+            return
+        browser.execute_script(
+            "var r = Array.from(document.querySelectorAll('#tree .row.dir')).find(r => r.getAttribute('aria-expanded') === 'false');"
+            "r.click();")
+
+
+def marks(browser):
+    """Each row shown: (depth, name, its mark, what the mark says besides)."""
+    return [tuple(row) for row in browser.execute_script(
+        "return Array.from(document.querySelectorAll('#tree .row')).map(r => [r.depth, "
+        "r.querySelector('.name') ? r.querySelector('.name').textContent : r.textContent, "
+        "r.querySelector('.change') ? r.querySelector('.change').textContent : '', "
+        "r.querySelector('.was') ? r.querySelector('.was').textContent : ''])")]
+
+
+def compare_page_marks_filters_and_searches(browser):
+    import hashlib
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, [("keep.txt", b"keep"), ("grow.txt", b"a"), ("gone.txt", b"gone"), ("gonedir/inner.txt", b"in"),
+                     ("docs/README", b"read me, a file of its own"), ("docs/other.txt", b"other"),
+                     ("sub/deep/keep2.txt", b"keep2")])
+    old = os.path.join(SCRATCH, "old.json")
+    list_json(tree, old, "--sizes", "--hash", "sha256")
+    shutil.rmtree(os.path.join(tree, "gonedir"))
+    os.remove(os.path.join(tree, "gone.txt"))
+    with open(os.path.join(tree, "grow.txt"), "wb") as f:
+        f.write(b"abc")
+    os.rename(os.path.join(tree, "docs/README"), os.path.join(tree, "README"))
+    make_tree_add = [("added.txt", b"added"), ("sub/deep/new2.txt", b"new2")]
+    for path, content in make_tree_add:
+        with open(os.path.join(tree, path), "wb") as f:
+            f.write(content)
+    page = os.path.join(SCRATCH, "page.html")
+    compare_page(old, tree, page)
+    open_page(browser, page)
+    no_alert(browser)
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+    check(requests_made(browser, page) == [], "requests: %r" % requests_made(browser, page))
+    unfold_all(browser)
+    shown = marks(browser)
+    expected = [
+        (0, tree, "", ""),
+        (1, "README", "moved", "from docs/README"),
+        (1, "added.txt", "added", ""),
+        (1, "docs", "", ""),
+        (2, "other.txt", "", ""),
+        (1, "grow.txt", "changed", "size 1 -> 3, sha256 %s\u2026 -> %s\u2026" % (
+            hashlib.sha256(b"a").hexdigest()[:12], hashlib.sha256(b"abc").hexdigest()[:12])),
+        (1, "keep.txt", "", ""),
+        (1, "sub", "", ""),
+        (2, "deep", "", ""),
+        (3, "keep2.txt", "", ""),
+        (3, "new2.txt", "added", ""),
+        (1, "gone.txt", "removed", ""),
+        (1, "gonedir", "removed", ""),
+        (2, "inner.txt", "removed", ""),
+    ]
+    check(shown == expected, "rows:\n%r\nexpected:\n%r" % (shown, expected))
+    # The counts are NEW's: the removed entries are not in them.
+    check(rows(browser)[0][2].startswith("3 folders, 7 files"), "top counts: %r" % (rows(browser)[0],))
+    # The header: both sides and the counts the text report gives.
+    counts = text_report(old, tree).splitlines()[-1][2:]
+    about = browser.find_element(By.ID, "about").text
+    check(about == "Compared with %s \u00b7 %s" % (old, counts), "about: %r (the report says %r)" % (about, counts))
+    check(browser.find_element(By.ID, "state").text == "Old: complete. New: complete.",
+          "state: %r" % browser.find_element(By.ID, "state").text)
+    check(browser.title == tree + " \u2014 changes", "title: %r" % browser.title)
+
+    # The filter hides what did not change, and shows it again.
+    box = browser.find_element(By.ID, "only-changes")
+    check(box.is_displayed(), "no filter shown")
+    box.click()
+    unfold_all(browser)
+    only = [r for r in expected if r[1] not in ("keep.txt", "other.txt", "docs", "keep2.txt")]
+    check(marks(browser) == only, "only the changes:\n%r" % marks(browser))
+    box.click()
+    unfold_all(browser)
+    check(marks(browser) == expected, "all again:\n%r" % marks(browser))
+
+    # The search finds names, and files by a digest's start, changed or not;
+    # a hit the filter hides turns the filter off.
+    check(hits_for(browser, "NEW2") == [tree + "/sub/deep/new2.txt"], "hits: %r" % hits_for(browser, "NEW2"))
+    sha = hashlib.sha256(b"abc").hexdigest()
+    check(hits_for(browser, sha[:8]) == [tree + "/grow.txt"], "digest hits: %r" % hits_for(browser, sha[:8]))
+    check(hits_for(browser, hashlib.sha256(b"gone").hexdigest()[:8]) == [tree + "/gone.txt"], "removed by digest")
+    box.click()
+    hits_for(browser, "keep2")
+    click_shown(browser, browser.find_element(By.CSS_SELECTOR, "#hits .hit"))
+    found = browser.find_element(By.CSS_SELECTOR, "#tree .row.found")
+    check(found.find_element(By.CSS_SELECTOR, ".name").text == "keep2.txt", "found row: %r" % found.text)
+    check(not box.is_selected(), "the filter stayed on over a hit it hides")
+
+    # Moves guessed from size and time alone say so.
+    make_tree(tree, [("a/one.bin", b"1" * 100), ("b/", b"")])
+    list_json(tree, old, "--sizes", "--times")
+    os.rename(os.path.join(tree, "a/one.bin"), os.path.join(tree, "b/one.bin"))
+    compare_page(old, tree, page, "--guess-moves")
+    open_page(browser, page)
+    unfold_all(browser)
+    moved = [r for r in marks(browser) if r[2]]
+    check(moved == [(2, "one.bin", "moved?", "from a/one.bin")], "guessed: %r" % moved)
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+def compare_page_hostile_names_stay_text(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    # Every byte but '/' and NUL in some name, beside the names made to be
+    # read as markup.
+    every = bytes(b for b in range(1, 256) if b != ord("/"))
+    spread = [b"e" + every[k:k + 40] for k in range(0, len(every), 40)]
+    names = HOSTILE + spread
+    make_tree(tree, [(b"d/" + name, name) for name in names] + [(b"moving <b>", b"content of its own")])
+    old = os.path.join(SCRATCH, "old.json")
+    list_json(tree, old, "--sizes", "--hash", "sha256")
+    # Half removed, each kept one changed, as many added under new names,
+    # one moved into a folder named like markup.
+    for name in names[::2]:
+        os.remove(os.path.join(os.fsencode(tree), b"d/" + name))
+    for name in names[1::2]:
+        with open(os.path.join(os.fsencode(tree), b"d/" + name), "ab") as f:
+            f.write(b"+")
+        with open(os.path.join(os.fsencode(tree), b"d/n" + name), "wb") as f:
+            f.write(b"new")
+    os.makedirs(os.path.join(tree, "<script>alert(9)<"))
+    os.rename(os.path.join(tree, "moving <b>"), os.path.join(tree, "<script>alert(9)<", "moved <b>"))
+    page = os.path.join(SCRATCH, "page.html")
+    compare_page(old, tree, page)
+    open_page(browser, page)
+    no_alert(browser)
+    unfold_all(browser)
+    hits_for(browser, "<")
+    no_alert(browser)
+    counts = browser.execute_script("return ['img', 'svg', 'b', 'i', 'script', 'style'].map(t => document.getElementsByTagName(t).length)")
+    check(counts == [0, 0, 0, 0, 2, 1], "markup from a name became elements: %r" % counts)
+    shown = marks(browser)
+    text = lambda name: name.decode("utf-8", "replace")
+    inside = sorted((name, mark) for depth, name, mark, _ in shown if depth == 2 and mark != "moved")
+    expected = sorted([(text(n), "removed") for n in names[::2]] + [(text(n), "changed") for n in names[1::2]] +
+                      [(text(b"n" + n), "added") for n in names[1::2]])
+    check(inside == expected, "names shown:\n%r\nexpected:\n%r" % (inside, expected))
+    moved = [r for r in shown if r[2] == "moved"]
+    check(moved == [(2, "moved <b>", "moved", "from moving <b>")], "moved: %r" % moved)
+    check(browser.title == tree + " \u2014 changes", "the title changed: %r" % browser.title)
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
+def compare_page_says_how_each_side_ended(browser):
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, [("a.txt", b"a"), ("b/c.txt", b"c")])
+    old = os.path.join(SCRATCH, "old.json")
+    new = os.path.join(SCRATCH, "new.json")
+    list_json(tree, old, "--sizes")
+    with open(os.path.join(tree, "b/d.txt"), "wb") as f:
+        f.write(b"d")
+    list_json(tree, new, "--sizes")
+    # OLD stopped, as a stopped run writes it; NEW whole.
+    with open(old) as f:
+        listing = json.load(f)
+    listing["report"]["stopped"] = True
+    listing["report"]["complete"] = False
+    with open(old, "w") as f:
+        json.dump(listing, f)
+    page = os.path.join(SCRATCH, "page.html")
+    compare_page(old, new, page, expect=3)
+    open_page(browser, page)
+    state = browser.find_element(By.ID, "state")
+    check(state.text == "Old: stopped: it holds only what was read before the stop. New: complete.", "state: %r" % state.text)
+    check("bad" in state.get_attribute("class"), "an incomplete side is not shown as such")
+    about = browser.find_element(By.ID, "about").text
+    check(about.endswith("1 added, 0 removed, 0 changed, 0 moved"), "about: %r" % about)
+    # A page named as NEW's listing is refused: the page reads NEW again,
+    # and NEW is left as it was.
+    named_new = os.path.join(SCRATCH, "new-too.json")
+    shutil.copy(new, named_new)
+    compare_page(old, named_new, named_new, expect=2)
+    with open(new, "rb") as a, open(named_new, "rb") as b:
+        check(a.read() == b.read(), "NEW was changed by a page refused")
+    # NEW read from a pipe cannot be read again: the changes alone, by path.
+    with open(new, "rb") as f:
+        result = subprocess.run([PROGRAM, "--compare", old, "--format", "html", "/dev/stdin", page],
+                                input=f.read(), stderr=subprocess.PIPE, timeout=60)
+    check(result.returncode == 3, "from a pipe: %d %s" % (result.returncode, result.stderr.decode()))
+    open_page(browser, page)
+    check(marks(browser)[1:] == [(1, "b/d.txt", "added", "")], "from a pipe: %r" % marks(browser))
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
 CASES = {
     "OpensOfflineWithoutErrors": opens_offline_without_errors,
     "FoldsAndUnfoldsByClickAndKeyboard": folds_and_unfolds,
@@ -618,6 +830,9 @@ CASES = {
     "HitDeepInALargeFolderShowsTheRowsAroundIt": hit_deep_in_a_large_folder_shows_the_rows_around_it,
     "FileSystemRootIsNamedSlash": file_system_root_is_named_slash,
     "DigestsAreShownAndFilesFoundByTheirStart": digests_are_shown_and_files_found_by_their_start,
+    "ComparePageMarksFiltersAndSearches": compare_page_marks_filters_and_searches,
+    "ComparePageHostileNamesStayText": compare_page_hostile_names_stay_text,
+    "ComparePageSaysHowEachSideEnded": compare_page_says_how_each_side_ended,
 }
 
 if __name__ == "__main__":
