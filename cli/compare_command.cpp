@@ -3,16 +3,20 @@
 #include "arguments.h"
 #include "error_output.h"
 #include "exit_codes.h"
+#include "interrupt.h"
 #include "list_command.h"
 #include "status_line.h"
+#include "test_hold.h"
 #include "engine/compare_report.h"
 #include "engine/listing_compare.h"
+#include "engine/listing.h"
 #include "engine/listing_formats.h"
 #include "engine/manifest_verify.h"
 #include "platform/fs/output_file.h"
 #include "platform/fs/plain_file.h"
 #include "platform/fs/sys_path.h"
 #include "platform/fs/system_error.h"
+#include "walk/find.h"
 
 #include <cstdio>
 #include <exception>
@@ -35,6 +39,14 @@ PlainFile OpenListing(const std::string& argument) {
     PlainFile file = OpenForReading(PathFromArgument(argument));
     if (!file) Complain("cannot read " + Quoted(argument) + ": " + PrintableText(ReasonText(LastOsError().systemCode)));
     return file;
+}
+
+// OLD as the command line names it: "-" is standard input (a manifest piped
+// in), read as bytes; "./-" names a file called "-".
+PlainFile OpenOld(const std::string& argument) {
+    if (argument != "-") return OpenListing(argument);
+    SetBinaryMode(stdin);
+    return PlainFile(stdin);
 }
 
 // Lists directory as a run with these options would, in the JSON form with
@@ -78,7 +90,7 @@ int RunCompareCommand(const CliOptions& options) {
     CompareResult result;
     try {
         // OLD is read when it is needed, so it stays open till then.
-        const PlainFile oldFile = OpenListing(options.compareOld);
+        const PlainFile oldFile = OpenOld(options.compareOld);
         if (!oldFile) return kExitUsage;
         if (LooksLikeManifest(oldFile.get())) {
             const int verified = Verify(options, oldFile.get(), result);
@@ -129,12 +141,23 @@ int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result
     }
     VerifyOptions verify;
     verify.followLinks = options.walk.followLinks;
+    // A stop signal raises the content flag: it cuts a file's reading short
+    // and ends the verify before the next file.
+    verify.stop = &ContentStopRequested;
+    WalkHooks testHooks;
+    if (HoldAfterFirstContentReadIfTestAsks(testHooks)) verify.afterRead = testHooks.afterContentRead;
     VerifyOutcome outcome;
     try {
         outcome = VerifyManifest(manifest, directory, verify);
     } catch (const ListingReadError& error) {
         Complain("cannot read the manifest " + Quoted(options.compareOld) + ": " + PrintableText(error.what()));
         return kExitUsage;
+    }
+    if (outcome.stopped) {
+        // Half an answer would read as the whole one: as a listing's stop
+        // ends a compare, no report is written (REPORT is left as it was).
+        Complain("stopped; no report was written");
+        return StopSignalExitCode();
     }
     if (options.extra) {
         // What the manifest does not name can only be found by listing the
