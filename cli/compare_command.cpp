@@ -140,7 +140,9 @@ int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result
         return kExitUsage;
     }
     VerifyOptions verify;
-    verify.followLinks = options.walk.followLinks;
+    // Only the files named are to be read: a link or junction on the way
+    // is followed only when asked, on Windows as on POSIX.
+    verify.followLinks = options.followLinksGiven;
     // A stop signal raises the content flag: it cuts a file's reading short
     // and ends the verify before the next file.
     verify.stop = &ContentStopRequested;

@@ -41,11 +41,38 @@ OwnedFile OpenFileForHashingAt(NativeFile, const SysString& name, bool, int& err
     return OpenFileForHashing(SysPath(name), error);
 }
 
-// ntdll's own, declared by no MinGW header: a name's attributes without
-// opening it.
-extern "C" NTSTATUS NTAPI NtQueryAttributesFile(const OBJECT_ATTRIBUTES* attributes, FILE_BASIC_INFORMATION* basic);
+// ntdll's own, declared by no MinGW header: a folder's entries as it
+// holds them, read through its open handle.
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE directory, HANDLE event, PVOID apcRoutine, PVOID apcContext,
+                                               PIO_STATUS_BLOCK io, PVOID information, ULONG length,
+                                               FILE_INFORMATION_CLASS informationClass, BOOLEAN singleEntry,
+                                               PUNICODE_STRING name, BOOLEAN restartScan);
 
 namespace {
+
+// ERROR_STOPPED_ON_SYMLINK, which MinGW's headers lack: a reparse point
+// not followed.
+constexpr DWORD kStoppedOnLink = 681;
+
+// Whether the folder's own entry for `name` is a reparse point. Some file
+// systems (Wine's view of a host's) show a link only there, never on the
+// handle opened through it: both are asked. Each folder handle is asked
+// this once, as the system keeps the first name asked for a handle.
+bool EntryIsReparsePoint(HANDLE parent, UNICODE_STRING& name) {
+    // Room for the longest name a folder can hold (255 UTF-16 units).
+    alignas(FILE_DIRECTORY_INFORMATION) unsigned char entry[sizeof(FILE_DIRECTORY_INFORMATION) + 512 * sizeof(wchar_t)];
+    IO_STATUS_BLOCK io;
+    if (NtQueryDirectoryFile(parent, nullptr, nullptr, nullptr, &io, entry, sizeof entry, FileDirectoryInformation, TRUE,
+                             &name, TRUE) != 0)
+        return false;
+    const auto* found = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(entry);
+    // A name with '*' or '?' (a host's) is a pattern to the search: only
+    // the entry of that very name tells.
+    return found->FileNameLength == name.Length &&
+           CompareStringOrdinal(found->FileName, static_cast<int>(name.Length / sizeof(wchar_t)), name.Buffer,
+                                static_cast<int>(name.Length / sizeof(wchar_t)), TRUE) == CSTR_EQUAL &&
+           (found->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 // A name in the open folder `parent`, opened relative to it by the system's
 // own call: no path is built, so nothing on the way can be swapped for a
@@ -63,14 +90,9 @@ HANDLE OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
     unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, parent, nullptr);
-    if (!follow) {
-        // Some file systems (Wine's view of a host's) show a link only by
-        // its name's attributes, never on the handle opened: both are asked.
-        FILE_BASIC_INFORMATION basic;
-        if (NtQueryAttributesFile(&attributes, &basic) == 0 && (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            error = ERROR_STOPPED_ON_SYMLINK;
-            return INVALID_HANDLE_VALUE;
-        }
+    if (!follow && EntryIsReparsePoint(parent, unicode)) {
+        error = static_cast<int>(kStoppedOnLink);
+        return INVALID_HANDLE_VALUE;
     }
     IO_STATUS_BLOCK io;
     HANDLE handle = INVALID_HANDLE_VALUE;
@@ -93,7 +115,7 @@ HANDLE OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
             return INVALID_HANDLE_VALUE;
         }
         if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            error = ERROR_STOPPED_ON_SYMLINK;
+            error = static_cast<int>(kStoppedOnLink);
             CloseHandle(handle);
             return INVALID_HANDLE_VALUE;
         }
@@ -148,7 +170,7 @@ OpenFailure ClassifyOpenFailure(int error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_DIRECTORY: return OpenFailure::kMissing;  // a file where a folder was named
-    case ERROR_STOPPED_ON_SYMLINK: return OpenFailure::kLink;
+    case kStoppedOnLink: return OpenFailure::kLink;
     case ERROR_INVALID_PARAMETER: return OpenFailure::kNotRegular;
     default: return OpenFailure::kOther;
     }

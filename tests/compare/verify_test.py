@@ -455,6 +455,7 @@ def case_stop_signal():
     # left as it was), says so, and exits 130 or 143. With the first file
     # small, the stop ends the verify between files: no later file is opened.
     import signal
+    import threading
     c = Case()
     big = b"b" * (3 << 20)
     for first in (b"big", b"small"):
@@ -474,11 +475,19 @@ def case_stop_signal():
                     os.remove(hold)
                 os.mkfifo(hold)
                 env = dict(os.environ, TEMBREL_TEST_HOLD_AFTER_FIRST_READ=hold, TEMBREL_TEST_HOLD_UNTIL_STOPPED="1")
+                what = "first %s, signal %d, report %r" % (first, sig, report_to)
                 watched = Opens([c.tree])
                 program = subprocess.Popen([PROGRAM, "--compare", c.manifest, c.tree, report_to], env=env,
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                # Opening the FIFO waits for the program to reach its hold.
+                # Opening the FIFO waits for the program to reach its hold;
+                # should it end without reaching it, a reader opened once it
+                # has ended lets the open return, and the test fails.
+                def open_when_ended():
+                    program.wait()
+                    os.open(hold, os.O_RDONLY | os.O_NONBLOCK)
+                threading.Thread(target=open_when_ended, daemon=True).start()
                 held = os.open(hold, os.O_WRONLY)
+                check(program.poll() is None, "%s: the program ended without reaching its hold" % what)
                 program.send_signal(sig)
                 os.close(held)
                 try:
@@ -486,7 +495,6 @@ def case_stop_signal():
                 except subprocess.TimeoutExpired:
                     program.kill()
                     fail("no end to the verify after signal %d" % sig)
-                what = "first %s, signal %d, report %r" % (first, sig, report_to)
                 check(program.returncode == status, "%s: exit %d" % (what, program.returncode))
                 check(out == b"" and err == b"tembrel-list: stopped; no report was written\n",
                       "%s: %r, %r" % (what, out, err))
