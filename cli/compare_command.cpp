@@ -10,12 +10,14 @@
 #include "engine/compare_html_form.h"
 #include "engine/compare_report.h"
 #include "engine/listing_compare.h"
+#include "engine/listing.h"
 #include "engine/listing_formats.h"
 #include "engine/manifest_verify.h"
 #include "platform/fs/output_file.h"
 #include "platform/fs/plain_file.h"
 #include "platform/fs/sys_path.h"
 #include "platform/fs/system_error.h"
+#include "walk/find.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -56,6 +58,14 @@ PlainFile OpenListing(const std::string& argument) {
     PlainFile file = OpenForReading(PathFromArgument(argument));
     if (!file) Complain("cannot read " + Quoted(argument) + ": " + PrintableText(ReasonText(LastOsError().systemCode)));
     return file;
+}
+
+// OLD as the command line names it: "-" is standard input (a manifest piped
+// in), read as bytes; "./-" names a file called "-".
+PlainFile OpenOld(const std::string& argument) {
+    if (argument != "-") return OpenListing(argument);
+    SetBinaryMode(stdin);
+    return PlainFile(stdin);
 }
 
 // Lists directory as a run with these options would, in the JSON form with
@@ -104,7 +114,7 @@ int RunCompareCommand(const CliOptions& options) {
     PlainFile now;  // NEW's listing, kept open for a report that reads it again
     try {
         // OLD is read when it is needed, so it stays open till then.
-        const PlainFile oldFile = OpenListing(options.compareOld);
+        const PlainFile oldFile = OpenOld(options.compareOld);
         if (!oldFile) return kExitUsage;
         if (ReportIsAListing(options, oldFile.get(), options.compareOld)) return kExitUsage;
         if (LooksLikeManifest(oldFile.get())) {
@@ -157,13 +167,25 @@ int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result
         return kExitUsage;
     }
     VerifyOptions verify;
-    verify.followLinks = options.walk.followLinks;
+    // Only the files named are to be read: a link or junction on the way
+    // is followed only when asked, on Windows as on POSIX.
+    verify.followLinks = options.followLinksGiven;
+    // A stop signal raises the content flag: it cuts a file's reading short
+    // and ends the verify before the next file.
+    verify.stop = &ContentStopRequested;
+    WalkHooks testHooks;
+    if (HoldAfterFirstContentReadIfTestAsks(testHooks)) verify.afterRead = testHooks.afterContentRead;
     VerifyOutcome outcome;
     try {
         outcome = VerifyManifest(manifest, directory, verify);
     } catch (const ListingReadError& error) {
         Complain("cannot read the manifest " + Quoted(options.compareOld) + ": " + PrintableText(error.what()));
         return kExitUsage;
+    }
+    if (outcome.stopped) {
+        // Half an answer would read as the whole one: as a listing's stop
+        // ends a compare, no report is written (REPORT is left as it was).
+        return Stopped();
     }
     if (options.extra) {
         // What the manifest does not name can only be found by listing the

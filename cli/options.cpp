@@ -215,6 +215,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             break;
         case 'L':
             options.walk.followLinks = true;
+            options.followLinksGiven = true;
             break;
         case 'x':
             options.walk.oneFileSystem = true;

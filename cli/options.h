@@ -43,6 +43,9 @@ struct CliOptions {
     std::string compareOld;
     bool guessMoves = false;  // --guess-moves: files without digests moved by size and time
     bool extra = false;       // --extra: a manifest verified, files it does not name reported as added
+    // -L given: a manifest's verify follows links only then, on Windows too,
+    // where the walk follows them without it.
+    bool followLinksGiven = false;
 };
 
 // A command line that cannot be obeyed; the message says why, in one line.

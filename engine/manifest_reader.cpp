@@ -3,6 +3,7 @@
 namespace {
 
 bool LowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool Hex(char c) { return LowerHex(c) || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -19,8 +20,13 @@ bool ManifestReader::Next(ManifestLine& line) {
     const bool escaped = !text_.empty() && text_[0] == '\\';
     const std::size_t start = escaped ? 1 : 0;
     std::size_t at = start;
-    while (at < text_.size() && at - start < digestLength_ && (LowerHex(text_[at]) || (text_[at] >= 'A' && text_[at] <= 'F')))
-        ++at;
+    if (digestLength_ == kDigestLengthOfFirstLine) {
+        while (at < text_.size() && Hex(text_[at])) ++at;
+        if (at - start != 64 && at - start != 32)
+            throw ListingReadError(line_, "expected a digest of 64 (SHA-256) or 32 (XXH128) hex digits");
+        digestLength_ = at - start;
+    }
+    while (at < text_.size() && at - start < digestLength_ && Hex(text_[at])) ++at;
     if (at - start != digestLength_)
         throw ListingReadError(line_, "expected a digest of " + std::to_string(digestLength_) + " hex digits");
     line.digest = text_.substr(start, digestLength_);

@@ -21,11 +21,17 @@ struct ManifestLine {
 class ManifestReader {
 public:
     // digestLength: the hex digits a line's digest has (64 for SHA-256, 32
-    // for XXH3-128).
+    // for XXH3-128); kDigestLengthOfFirstLine: the first line's digest
+    // tells, and must be one of the two. The stream is read once, forward
+    // only, so it may be a pipe.
+    static constexpr std::size_t kDigestLengthOfFirstLine = 0;
     ManifestReader(std::FILE* in, std::size_t digestLength);
     // The next line into line; false at the end. Throws ListingReadError for a
     // line that is not a manifest's.
     bool Next(ManifestLine& line);
+    // The hex digits each line's digest has: once the first line is read,
+    // or as given.
+    std::size_t DigestLength() const { return digestLength_; }
 
 private:
     std::FILE* in_;

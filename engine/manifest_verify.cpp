@@ -13,18 +13,6 @@
 
 namespace {
 
-bool IsHex(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-// The hex digits the first line's digest has; the stream goes back to its start.
-std::size_t FirstDigestLength(std::FILE* in) {
-    std::size_t length = 0;
-    int c = std::getc(in);
-    if (c == '\\') c = std::getc(in);
-    for (; c != EOF && IsHex(c); c = std::getc(in)) ++length;
-    std::rewind(in);
-    return length;
-}
-
 // A manifest's path leads below the directory only when no name in it is
 // empty, "." or ".." and none holds a NUL: anything else could name a file
 // elsewhere.
@@ -58,16 +46,16 @@ bool LooksLikeManifest(std::FILE* in) {
 }
 
 VerifyOutcome VerifyManifest(std::FILE* manifest, const SysPath& directory, const VerifyOptions& options) {
-    const std::size_t length = FirstDigestLength(manifest);
-    if (length != 64 && length != 32)
-        throw ListingReadError(1, "expected a digest of 64 (SHA-256) or 32 (XXH128) hex digits");
-    const bool sha256 = length == 64;
+    // The first line's digest tells the kind: the stream is read once, so a
+    // manifest on a pipe is read as one in a file.
     std::vector<ManifestLine> lines;
+    ManifestReader reader(manifest, ManifestReader::kDigestLengthOfFirstLine);
     {
-        ManifestReader reader(manifest, length);
         ManifestLine line;
         while (reader.Next(line)) lines.push_back(line);
     }
+    if (lines.empty()) throw ListingReadError(1, "expected a digest of 64 (SHA-256) or 32 (XXH128) hex digits");
+    const bool sha256 = reader.DigestLength() == 64;
     std::stable_sort(lines.begin(), lines.end(), [](const ManifestLine& a, const ManifestLine& b) { return a.path < b.path; });
     // A path named twice is checked once, against its first digest.
     lines.erase(std::unique(lines.begin(), lines.end(),
@@ -82,7 +70,15 @@ VerifyOutcome VerifyManifest(std::FILE* manifest, const SysPath& directory, cons
     const std::unique_ptr<Digest> digest = MakeDigest(sha256 ? DigestKind::Sha256 : DigestKind::Xxh128);
     const std::vector<Digest*> digests{digest.get()};
     HashBuffer buffer;
+    HashOptions hashing;
+    hashing.stop = options.stop;
+    hashing.afterRead = options.afterRead;
+    const auto stopAsked = [&options] { return options.stop && options.stop->load(std::memory_order_relaxed); };
     for (const ManifestLine& line : lines) {
+        if (stopAsked()) {
+            outcome.stopped = true;
+            break;
+        }
         outcome.named.push_back(line.path);
         Change change;
         change.path = line.path;
@@ -102,7 +98,11 @@ VerifyOutcome VerifyManifest(std::FILE* manifest, const SysPath& directory, cons
             case OpenFailure::kOther: unreadable(SystemErrorTextUtf8(error)); break;
             }
         } else {
-            const HashResult hashed = HashOpenFile(file.Get(), buffer, digests);
+            const HashResult hashed = HashOpenFile(file.Get(), buffer, digests, hashing);
+            if (hashed.outcome == HashOutcome::Stopped) {
+                outcome.stopped = true;
+                break;
+            }
             if (hashed.outcome == HashOutcome::Hashed) {
                 std::string now = digest->Finish();
                 if (now == line.digest) continue;

@@ -36,9 +36,12 @@ private:
 // Opens a regular file by its path to read its content, sharing it with
 // writers (a file being written is found out by its size and time, not
 // kept from being written), never following a final symbolic link on POSIX,
-// and never waiting on a FIFO or device. Not open on failure, with `error`
-// the system's code (errno, or Windows' own) for SystemErrorText; a path
-// that is no regular file fails with the system's "invalid argument".
+// and never opening for reading what is no regular file (POSIX: the name is
+// looked at first, without opening it, so a FIFO's writer is not let go nor
+// a device acted on). Not open on failure, with `error` the system's code
+// (errno, or Windows' own) for SystemErrorText; a path that is no regular
+// file fails with the system's "invalid argument", a symbolic link not
+// followed (POSIX) with "too many levels of symbolic links".
 OwnedFile OpenFileForHashing(const SysPath& path, int& error);
 // The same for the file `name` in the open directory `directory` (POSIX: a
 // descriptor, the name opened relative to it, so no name on the way can be

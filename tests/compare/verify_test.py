@@ -375,6 +375,135 @@ def case_bad_manifest():
     check(usage.returncode == 2 and b"--extra is for --compare" in usage.stderr, "usage: %r" % (usage,))
 
 
+def case_manifest_on_a_pipe():
+    # A manifest read from a pipe (standard input as "-", a shell's <(...))
+    # is read once, forward: the same report as from the file, both kinds;
+    # a line that is no manifest's is still refused with its number.
+    c = Case()
+    hostile_tree(c)
+    for form, kind in (("sha256sum", "sha256"), ("xxh128sum", "xxh128")):
+        c.make_manifest(form)
+        c.write(b"new\nline", b"changed " + form.encode())
+        os.remove(c.path(b"a -> b"))
+        expected, status, _ = c.expected(False, kind=kind)
+        manifest = open(c.manifest, "rb").read()
+        try:
+            piped = subprocess.run([PROGRAM, "--compare", "-", c.tree, "-"], input=manifest, capture_output=True,
+                                   timeout=HANG)
+        except subprocess.TimeoutExpired:
+            fail("no end to the verify of a manifest on standard input")
+        check((piped.returncode, piped.stdout, piped.stderr) == (status, expected, b""),
+              "%s on standard input: exit %d, %r, %r" % (form, piped.returncode, piped.stdout, piped.stderr))
+        substituted = run(["bash", "-c", 'exec "$0" --compare <(cat "$1") "$2" -', PROGRAM, c.manifest, c.tree])
+        check((substituted.returncode, substituted.stdout, substituted.stderr) == (status, expected, b""),
+              "%s through <(...): exit %d, %r, %r" % (form, substituted.returncode, substituted.stdout,
+                                                       substituted.stderr))
+        c.write(b"new\nline", b"content new\nline")
+        c.write(b"a -> b", b"content a -> b")
+    bad = subprocess.run([PROGRAM, "--compare", "-", c.tree, "-"], input=b"12345  x\n", capture_output=True,
+                         timeout=HANG)
+    check(bad.returncode == 2 and bad.stdout == b"" and bad.stderr.startswith(
+        b'tembrel-list: cannot read the manifest "-": line 1: expected a digest of 64 (SHA-256) or 32 (XXH128)'),
+        "bad manifest on standard input: %r" % (bad,))
+
+
+def case_special_files_never_opened():
+    # A named FIFO (a writer waiting for its reader) and a device node are
+    # no regular files: reported so, and never opened, not even to look
+    # (opening a device can act on it; a FIFO's open would let the writer
+    # go). The opens are watched by inotify, which O_PATH does not stir.
+    c = Case()
+    c.write(b"a.txt", b"a")
+    c.write(b"fifo", b"was a file")
+    c.write(b"dev", b"was a file")
+    c.write(b"sub/fifo", b"was a file")
+    c.make_manifest()
+    for name in (b"fifo", b"sub/fifo"):
+        os.remove(c.path(name))
+        os.mkfifo(c.path(name))
+    os.remove(c.path(b"dev"))
+    null = os.stat("/dev/null").st_rdev
+    try:
+        os.mknod(c.path(b"dev"), stat.S_IFCHR | 0o666, null)
+        devices = True
+    except PermissionError:
+        devices = False  # not root: the FIFOs alone
+        c.write(b"dev", b"was a file")
+    writer = subprocess.Popen(["python3", "-c", "import os, sys; os.open(sys.argv[1], os.O_WRONLY)",
+                               c.path(b"fifo")])
+    try:
+        unreadable = {b"fifo": "not a regular file", b"sub/fifo": "not a regular file"}
+        if devices:
+            unreadable[b"dev"] = "not a regular file"
+        watched = Opens([c.tree, c.path(b"sub")])
+        c.verify(unreadable=unreadable, must_have=["! fifo: not a regular file"])
+        c.verify(unreadable=unreadable, options=["--follow-links"])
+        opened, read = watched.files()
+        expected_opened = {c.path(b"a.txt")} if devices else {c.path(b"a.txt"), c.path(b"dev")}
+        check(opened == expected_opened, "opened %r" % sorted(opened))
+        # Nobody opened the FIFO for reading: its writer still waits.
+        check(writer.poll() is None, "the FIFO's writer got its reader")
+    finally:
+        writer.kill()
+        writer.wait()
+
+
+def case_stop_signal():
+    # Ctrl-C or SIGTERM while a named file is read (the program held after
+    # its first read, by the test's FIFO, until it has taken the signal):
+    # the verify ends there, writes no report (a REPORT already there is
+    # left as it was), says so, and exits 130 or 143. With the first file
+    # small, the stop ends the verify between files: no later file is opened.
+    import signal
+    import threading
+    c = Case()
+    big = b"b" * (3 << 20)
+    for first in (b"big", b"small"):
+        shutil.rmtree(c.tree)
+        os.makedirs(c.tree)
+        c.write(b"1" + first, big if first == b"big" else b"s")
+        for i in range(3):
+            c.write(b"2-%d" % i, big)
+        c.make_manifest()
+        for sig, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            for report_to in ("-", os.path.join(c.work, b"report.txt")):
+                if report_to != "-":
+                    with open(report_to, "wb") as f:
+                        f.write(b"the report before")
+                hold = os.path.join(c.work, b"hold")
+                if os.path.lexists(hold):
+                    os.remove(hold)
+                os.mkfifo(hold)
+                env = dict(os.environ, TEMBREL_TEST_HOLD_AFTER_FIRST_READ=hold, TEMBREL_TEST_HOLD_UNTIL_STOPPED="1")
+                what = "first %s, signal %d, report %r" % (first, sig, report_to)
+                watched = Opens([c.tree])
+                program = subprocess.Popen([PROGRAM, "--compare", c.manifest, c.tree, report_to], env=env,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                # Opening the FIFO waits for the program to reach its hold;
+                # should it end without reaching it, a reader opened once it
+                # has ended lets the open return, and the test fails.
+                def open_when_ended():
+                    program.wait()
+                    os.open(hold, os.O_RDONLY | os.O_NONBLOCK)
+                threading.Thread(target=open_when_ended, daemon=True).start()
+                held = os.open(hold, os.O_WRONLY)
+                check(program.poll() is None, "%s: the program ended without reaching its hold" % what)
+                program.send_signal(sig)
+                os.close(held)
+                try:
+                    out, err = program.communicate(timeout=HANG)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+                    fail("no end to the verify after signal %d" % sig)
+                check(program.returncode == status, "%s: exit %d" % (what, program.returncode))
+                check(out == b"" and err == b"tembrel-list: stopped; no report was written\n",
+                      "%s: %r, %r" % (what, out, err))
+                if report_to != "-":
+                    check(open(report_to, "rb").read() == b"the report before", what + ": the report was replaced")
+                opened, _ = watched.files()
+                check(opened == {c.path(b"1" + first)}, "%s: opened %r" % (what, sorted(opened)))
+
+
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
 
 if __name__ == "__main__":
