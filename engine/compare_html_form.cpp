@@ -72,24 +72,22 @@ const char* StateWord(const ComparedListingState& state) {
     return state.complete ? "complete" : "incomplete";
 }
 
-std::string_view ParentOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
 class ComparePage {
 public:
-    ComparePage(const CompareResult& result, std::FILE* out) : result_(result), list_(result.changes), out_(out) {
+    ComparePage(const CompareResult& result, std::FILE* out)
+        : result_(result), list_(result.changes), paths_(result.changes.paths), ranks_(paths_.Ranks()), out_(out) {
         const auto& records = list_.records;
         for (std::uint32_t r = 0; r < records.size(); ++r)
             (records[r].kind == ChangeKind::kRemoved ? ghosts_ : marks_).push_back(r);
-        std::sort(marks_.begin(), marks_.end(),
-                  [this](std::uint32_t a, std::uint32_t b) { return NewPath(a) < NewPath(b); });
-        // A folder's removed entries are found together, by the folder's path.
+        // Paths are ordered by their ranks, never by making their texts.
+        std::sort(marks_.begin(), marks_.end(), [this](std::uint32_t a, std::uint32_t b) {
+            const std::uint32_t ra = ranks_[NewNode(a)], rb = ranks_[NewNode(b)];
+            return ra != rb ? ra < rb : a < b;
+        });
+        // A folder's removed entries are found together, by the folder.
         std::sort(ghosts_.begin(), ghosts_.end(), [this](std::uint32_t a, std::uint32_t b) {
-            const std::string_view pa = OldPath(a), pb = OldPath(b);
-            const std::string_view fa = ParentOf(pa), fb = ParentOf(pb);
-            return fa != fb ? fa < fb : pa < pb;
+            const std::uint32_t fa = ranks_[paths_.Parent(OldNode(a))], fb = ranks_[paths_.Parent(OldNode(b))];
+            return fa != fb ? fa < fb : ranks_[OldNode(a)] < ranks_[OldNode(b)];
         });
         done_.assign(records.size(), false);
         for (const ChangeList::Record& record : records) {
@@ -125,12 +123,14 @@ public:
         Write(line);
     }
 
-    // An entry of NEW's at this path (below the top), and its marks.
-    void Entry(const std::string& path, const ReadEntry& entry, const std::string& name) {
+    // An entry of NEW's at this path (below the top; kNone: no difference
+    // has it), and its marks.
+    void Entry(std::uint32_t node, const ReadEntry& entry, const std::string& name) {
         EntryLine(name, entry, entry.reason);
-        auto at = std::lower_bound(marks_.begin(), marks_.end(), std::string_view(path),
-                                   [this](std::uint32_t r, std::string_view p) { return NewPath(r) < p; });
-        for (; at != marks_.end() && NewPath(*at) == path; ++at) {
+        if (node == PathTable::kNone) return;
+        auto at = std::lower_bound(marks_.begin(), marks_.end(), ranks_[node],
+                                   [this](std::uint32_t r, std::uint32_t rank) { return ranks_[NewNode(r)] < rank; });
+        for (; at != marks_.end() && NewNode(*at) == node; ++at) {
             MarkLine(*at);
             done_[*at] = true;
         }
@@ -138,10 +138,11 @@ public:
 
     void Leave() { Data("u\n"); }
 
-    // The removed entries of the folder at this path ("" the top), each
+    // The removed entries of the folder at this path (kTop the top), each
     // folder with its own.
-    void Ghosts(std::string_view folder) {
-        for (auto at = FirstIn(folder); at != ghosts_.cend() && ParentOf(OldPath(*at)) == folder; ++at)
+    void Ghosts(std::uint32_t folder) {
+        if (folder == PathTable::kNone) return;
+        for (auto at = FirstIn(folder); at != ghosts_.cend() && paths_.Parent(OldNode(*at)) == folder; ++at)
             if (!done_[*at]) Ghost(*at, false);
     }
 
@@ -158,7 +159,7 @@ public:
             const ChangeList::Record& record = list_.records[r];
             const ComparedEntry entry =
                 record.kind == ChangeKind::kUnreadable ? ComparedEntry() : list_.now.Entry(record.now);
-            EntryLine(std::string(NewPath(r)), entry, std::string());
+            EntryLine(paths_.Path(NewNode(r)), entry, std::string());
             MarkLine(r);
             if (entry.kind == ReadEntry::Kind::kDirectory) Leave();
         }
@@ -172,12 +173,12 @@ public:
     bool Written() const { return ok_; }
 
 private:
-    std::string_view OldPath(std::uint32_t r) const { return list_.old.Path(list_.records[r].old); }
+    std::uint32_t OldNode(std::uint32_t r) const { return list_.old.PathNode(list_.records[r].old); }
     // Where the entry is in NEW's tree.
-    std::string_view NewPath(std::uint32_t r) const {
+    std::uint32_t NewNode(std::uint32_t r) const {
         const ChangeList::Record& record = list_.records[r];
-        return record.kind == ChangeKind::kAdded || record.kind == ChangeKind::kMoved ? list_.now.Path(record.now)
-                                                                                       : list_.old.Path(record.old);
+        return record.kind == ChangeKind::kAdded || record.kind == ChangeKind::kMoved ? list_.now.PathNode(record.now)
+                                                                                       : OldNode(r);
     }
 
     const char* NewState() const {
@@ -189,29 +190,27 @@ private:
     // stack, not recursion: a tree may be deep).
     void Ghost(std::uint32_t first, bool wholePath) {
         struct Open {
-            std::string_view path;
+            std::uint32_t folder;
             std::vector<std::uint32_t>::const_iterator next;  // its first removed entry not yet looked at
         };
         std::vector<Open> open;
         std::uint32_t r = first;
         for (;;) {
             done_[r] = true;
-            const std::string_view path = OldPath(r);
+            const std::uint32_t node = OldNode(r);
             const ComparedEntry entry = list_.old.Entry(list_.records[r].old);
-            const std::size_t slash = path.rfind('/');
-            EntryLine(std::string(wholePath || slash == std::string_view::npos ? path : path.substr(slash + 1)), entry,
-                      std::string());
+            EntryLine(wholePath ? paths_.Path(node) : std::string(paths_.Name(node)), entry, std::string());
             Data("xr\n");
             wholePath = false;
-            if (entry.kind == ReadEntry::Kind::kDirectory) open.push_back({path, FirstIn(path)});
+            if (entry.kind == ReadEntry::Kind::kDirectory) open.push_back({node, FirstIn(node)});
             // The next removed entry in the innermost open folder; a folder
             // with none left closes.
             bool found = false;
             while (!open.empty() && !found) {
                 Open& top = open.back();
-                while (top.next != ghosts_.cend() && done_[*top.next] && ParentOf(OldPath(*top.next)) == top.path)
+                while (top.next != ghosts_.cend() && done_[*top.next] && paths_.Parent(OldNode(*top.next)) == top.folder)
                     ++top.next;
-                if (top.next != ghosts_.cend() && ParentOf(OldPath(*top.next)) == top.path) {
+                if (top.next != ghosts_.cend() && paths_.Parent(OldNode(*top.next)) == top.folder) {
                     r = *top.next++;
                     found = true;
                 } else {
@@ -224,9 +223,9 @@ private:
     }
 
     // The first removed entry whose folder is at this path.
-    std::vector<std::uint32_t>::const_iterator FirstIn(std::string_view folder) const {
-        return std::lower_bound(ghosts_.cbegin(), ghosts_.cend(), folder, [this](std::uint32_t g, std::string_view f) {
-            return ParentOf(OldPath(g)) < f;
+    std::vector<std::uint32_t>::const_iterator FirstIn(std::uint32_t folder) const {
+        return std::lower_bound(ghosts_.cbegin(), ghosts_.cend(), ranks_[folder], [this](std::uint32_t g, std::uint32_t rank) {
+            return ranks_[paths_.Parent(OldNode(g))] < rank;
         });
     }
 
@@ -272,7 +271,7 @@ private:
             break;
         case ChangeKind::kMoved:
             line += record.guessed ? "g\t" : "m\t";
-            AppendPageText(line, std::string(OldPath(r)));
+            AppendPageText(line, paths_.Path(OldNode(r)));
             break;
         case ChangeKind::kUnreadable:
             line += "!\t";
@@ -296,6 +295,8 @@ private:
 
     const CompareResult& result_;
     const ChangeList& list_;
+    const PathTable& paths_;
+    const std::vector<std::uint32_t> ranks_;  // each path's place in the order of the paths' bytes
     std::FILE* out_;
     std::vector<std::uint32_t> marks_;   // what is in NEW's tree, by the path there
     std::vector<std::uint32_t> ghosts_;  // removed, by folder, then path
@@ -328,41 +329,36 @@ bool WriteComparePage(const CompareResult& result, std::FILE* newListing, const 
     page.Begin(root, names);
     if (again && std::fseek(newListing, 0, SEEK_SET) == 0) {
         using Event = JsonListingReader::Event;
-        std::string path;                 // the folder being read, below the top
-        std::vector<std::size_t> lengths;  // path's length outside each folder open
-        std::string entryPath;
+        // The folders open, each its path's node (kNone where no difference
+        // lies below it); the top first.
+        const PathTable& paths = result.changes.paths;
+        std::vector<std::uint32_t> folders{PathTable::kTop};
         try {
             JsonListingReader reader(newListing);
             for (Event event = reader.Next(); event != Event::kEnd; event = reader.Next()) {
                 if (event == Event::kLeave) {
-                    if (lengths.empty()) continue;
-                    page.Ghosts(path);
+                    if (folders.size() == 1) continue;
+                    page.Ghosts(folders.back());
                     page.Leave();
-                    path.resize(lengths.back());
-                    lengths.pop_back();
+                    folders.pop_back();
                     continue;
                 }
                 const ReadEntry& entry = reader.Entry();
-                entryPath = path;
-                if (!entryPath.empty()) entryPath += '/';
-                entryPath += entry.name;
-                page.Entry(entryPath, entry, entry.name);
-                if (event == Event::kDirectory) {
-                    lengths.push_back(path.size());
-                    path.swap(entryPath);
-                }
+                const std::uint32_t node =
+                    folders.back() == PathTable::kNone ? PathTable::kNone : paths.Find(folders.back(), entry.name);
+                page.Entry(node, entry, entry.name);
+                if (event == Event::kDirectory) folders.push_back(node);
             }
         } catch (const ListingReadError&) {
             // What was read is shown; the rest of the differences come last.
         }
         // A listing cut short leaves folders open: they close here.
-        while (!lengths.empty()) {
-            page.Ghosts(path);
+        while (folders.size() > 1) {
+            page.Ghosts(folders.back());
             page.Leave();
-            path.resize(lengths.back());
-            lengths.pop_back();
+            folders.pop_back();
         }
-        page.Ghosts(std::string_view());
+        page.Ghosts(PathTable::kTop);
     }
     page.End();
     return std::fflush(out) == 0 && page.Written();
