@@ -97,7 +97,13 @@ TEST_F(CliOutput, ListingThatDoesNotFitLeavesThePreviousOne) {
     EXPECT_EQ(failed.exitCode, 2);
     const std::string said = OnlyLine(failed.err);
     EXPECT_NE(said.find("cannot write the report"), std::string::npos) << failed.err;
+#ifdef _WIN32
+    // The system's own words for a full disk, in its language.
+    EXPECT_NE(said.find(": ", said.find("report.txt")), std::string::npos) << said;
+    EXPECT_GT(said.size(), said.rfind(": ") + 2) << said;
+#else
     EXPECT_EQ(said.substr(said.rfind(": ") + 2), "No space left on device") << said;
+#endif
     EXPECT_EQ(ReadFile(report), "the previous report\n");
     EXPECT_EQ(NamesIn(disk), (std::set<std::string>{".small-disk", "listing.txt", "report.txt"}));
     // One that fits replaces it, and leaves nothing beside it either.

@@ -140,9 +140,15 @@ TEST_F(CliPosix, StopSignalWhileComparingLeavesTheReportAsItWas) {
             unsetenv("TEMBREL_TEST_HOLD_IN_COMPARE");
             unsetenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED");
             ASSERT_GE(lister.pid, 0);
-            // Opening the FIFO waits for the program to be held on it.
-            const int hold = open(fifo.c_str(), O_WRONLY);
-            ASSERT_GE(hold, 0);
+            // The FIFO opens for writing once the program is held on it,
+            // reading it; a program that ends without coming there fails.
+            int hold = -1;
+            int ended = 0;
+            while ((hold = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+                ASSERT_EQ(errno, ENXIO);
+                ASSERT_EQ(waitpid(lister.pid, &ended, WNOHANG), 0) << "ended without holding in the comparison";
+                usleep(1000);
+            }
             ASSERT_EQ(kill(lister.pid, stop.signal), 0);
             close(hold);
             const std::string out = ReadAll(lister.output);
