@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +76,37 @@ TEST(HashFilePosix, OpenerRefusesLinksFifosAndDirectories) {
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(error, c.error);
     }
+}
+
+// What is no regular file is never opened, not even to be looked at: a
+// device's open can act on it (a tape rewinds) and a FIFO's lets a waiting
+// writer go. Opens show as inotify events, queued as they happen; looking
+// at a name without opening it for reading (O_PATH) makes none.
+TEST(HashFilePosix, OpenerNeverOpensAFifoOrADevice) {
+    TempTree tree;
+    tree.Add("file", "content");
+    ASSERT_EQ(::mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+    struct stat null;
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    const bool devices = ::mknod(tree.Path("device").c_str(), S_IFCHR | 0666, null.st_rdev) == 0;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, tree.Root().c_str(), IN_OPEN), 0);
+    for (const char* name : {"fifo", "device"}) {
+        if (std::string(name) == "device" && !devices) continue;  // not root: no device can be made
+        SCOPED_TRACE(name);
+        int error = 0;
+        const OwnedFile file = OpenFileForHashing(tree.Path(name), error);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(error, EINVAL);
+    }
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "something was opened";
+    // The watch sees a regular file's open.
+    int error = 0;
+    EXPECT_TRUE(OpenFileForHashing(tree.Path("file"), error).IsOpen());
+    EXPECT_GT(::read(watch, events, sizeof events), 0);
+    ::close(watch);
 }
 
 // The opener's error for path, as a user who is not root gets it: root reads
