@@ -158,6 +158,9 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
                 const bool sized = S_ISREG(st.st_mode) || (link && options.linkTargets);
                 entry.size = sized ? static_cast<std::uint64_t>(st.st_size) : 0;
                 entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+                entry.modifiedNs = entry.modified * 1000000000 + st.st_mtim.tv_nsec;
+                entry.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+                entry.identified = true;
             } else {
                 entry.detailsError = errno;
                 entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link));

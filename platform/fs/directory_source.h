@@ -58,6 +58,13 @@ struct BatchEntry {
     int detailsError = 0;
     std::uint64_t size = 0;
     std::int64_t modified = 0;
+    // With the details, the same time in nanoseconds since 1970 (to the
+    // step the system keeps), and the entry's identity where the same read
+    // gives it (identified; POSIX: the stat, not following a link unless
+    // links are followed).
+    std::int64_t modifiedNs = 0;
+    FileIdentity identity;
+    bool identified = false;
 };
 
 // Entries read from one directory, their names kept together: a batch costs

@@ -64,6 +64,16 @@ std::int64_t SecondsSince1970(const FILETIME& time) {
 
 }  // namespace
 
+namespace {
+
+std::int64_t NanosecondsSince1970(const FILETIME& time) {
+    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+    const auto ticks = static_cast<std::int64_t>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+    return (ticks - kTicksFrom1601To1970) * 100;
+}
+
+}  // namespace
+
 SysString RootPath(const SysPath& path) { return ExtendedPath(IncludeTrailingPathDelimiter(path).native()); }
 
 int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, SysDirectoryPtr& out, FileIdentity&,
@@ -96,6 +106,7 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
         // The details come with the enumeration, at no extra call.
         entry.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
         entry.modified = SecondsSince1970(data.ftLastWriteTime);
+        entry.modifiedNs = NanosecondsSince1970(data.ftLastWriteTime);
         entry.dotOrDotDot = std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0;
         if (directory.options.names == NameEncoding::kUtf8)
             AssignUtf8FromWide(converted, data.cFileName, length);
