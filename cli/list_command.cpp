@@ -46,7 +46,8 @@ bool LoadReuse(const CliOptions& options, NameEncoding encoding, ContentReuse& r
     const std::string named = "\"" + PrintableText(options.reuse) + "\"";
     // Its names are matched byte for byte with the walk's: both UTF-8.
     if (encoding != NameEncoding::kUtf8) {
-        Complain("--reuse needs names in UTF-8 (--encoding utf-8, or --format json, html, sha256sum or xxh128sum)");
+        Complain("--reuse needs names in UTF-8: --encoding utf-8, or --format json, html, sha256sum or xxh128sum "
+                 "(see tembrel-list --help)");
         return false;
     }
     int error = 0;
