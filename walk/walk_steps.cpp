@@ -15,6 +15,7 @@ ReadOptions ReadingFor(NameEncoding names, const WalkOptions& options) {
     reading.linkTargets = options.linkTargets && !options.followLinks;
     reading.allRealNames = (options.sortByName && !kNamesAreBytes) || options.ReadsContents();
     reading.details = options.sizes || options.times || options.stamps;
+    reading.identities = options.stamps;
     return reading;
 }
 

@@ -113,6 +113,10 @@ struct ReadOptions {
     bool linkTargets = false;  // POSIX, links not followed: each link's target is read, and its own size kept
     bool allRealNames = false; // every entry's real name is kept, not only directories'
     bool details = false;      // each entry's size and last-write time are read too
+    // With the details, each entry's identity as well (BatchEntry::identified).
+    // POSIX: the same stat gives it. Windows: the directory is read through
+    // a handle of its own, whose listing holds each entry's file index.
+    bool identities = false;
 };
 
 // Opens the directory for reading its entries: 0, or the system's error.
