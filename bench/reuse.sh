@@ -44,7 +44,7 @@ seconds() { awk -v n="$1" '$1 == n { print $2 }' "$results"; }
 run reuse "$list" --sort name --format json --hash sha256 --reuse "$old" "$large" "$work/out"
 run reuse-manifest "$list" --sort name --format sha256sum --reuse "$old" "$large" "$work/out"
 run sizes-times "$list" --sort name --format json --sizes --times "$large" "$work/out"
-run rhash-u rhash -r -u "$work/reuse.rhash" "$large"
+run rhash-u rhash -r --sha256 -u "$work/reuse.rhash" "$large"
 run rhash-c rhash -c "$work/reuse.rhash"
 run hashdeep-a hashdeep -r -a -k "$work/reuse.hashdeep" "$large"
 run hash-again "$list" --sort name --format json --hash sha256 "$large" "$work/out"
