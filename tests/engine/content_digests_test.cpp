@@ -11,6 +11,7 @@
 #include <iterator>
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -211,7 +212,7 @@ TEST_F(ContentDigestsRun, TurnsToReadKeepTheReadsOfEachLargeFileTogether) {
     int waitingForTurn = 0;
     std::vector<std::uint64_t> reads;
     int largeReadsSeen = 0;
-    long smallReadsWhenReleased = -1;
+    std::ptrdiff_t smallReadsWhenReleased = -1;
     hooks.rotationalDevice = [](NativeFile) { return true; };
     hooks.beforeReadTurn = [&] {
         std::lock_guard<std::mutex> lock(mutex);
