@@ -62,6 +62,6 @@ bench_best_of() {
 bench_warm_best() {
   name=$1
   shift
-  "$@" >/dev/null 2>&1
+  "$@" >/dev/null 2>&1 || true  # a comparison that finds differences exits 1
   echo "$name $(bench_best_of "$runs" true /dev/null "$@")"
 }

@@ -82,12 +82,12 @@ void Complain(const std::string& problem, const std::string& consoleProblem) {
     WriteErrorLine("tembrel-list: " + problem, consoleProblem.empty() ? consoleProblem : "tembrel-list: " + consoleProblem);
 }
 
-int RunListCommand(const CliOptions& options) {
+int RunListCommand(const CliOptions& options, std::FILE* into) {
     const SysPath directory = PathFromArgument(options.directory);
 
     // A listing for a person at a terminal is in the terminal's encoding
     // unless one is asked for; files and pipes keep the described bytes.
-    const bool toTerminal = options.output == "-" && !options.encodingGiven && StdoutIsTerminal();
+    const bool toTerminal = !into && options.output == "-" && !options.encodingGiven && StdoutIsTerminal();
     // The form may settle the encoding (listing_formats.h): names, masks and
     // patterns with it.
     const NameEncoding encoding =
@@ -121,7 +121,9 @@ int RunListCommand(const CliOptions& options) {
     ConsoleOps ops(encoding, readsContent ? &contentBytesRead : nullptr);
     ListingOutcome outcome;
     try {
-        if (options.output == "-") {
+        if (into) {
+            outcome = CreateListOnStream(directory, into, options.format, options.dirsOnly, ops, encoding, walk);
+        } else if (options.output == "-") {
             std::optional<TerminalListing> terminal;
             std::FILE* stream = stdout;
             if (toTerminal) stream = terminal.emplace().stream();

@@ -3,7 +3,11 @@
 // turns its outcome into an exit status and at most one line on stderr.
 #include "options.h"
 
-int RunListCommand(const CliOptions& options);
+#include <cstdio>
+
+// into: a stream the listing is written into instead of OUTPUT (flushed,
+// not closed).
+int RunListCommand(const CliOptions& options, std::FILE* into = nullptr);
 
 // Writes "tembrel-list: <problem>" as one line on stderr.
 void Complain(const std::string& problem);

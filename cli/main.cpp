@@ -1,6 +1,7 @@
 // tembrel-list: writes the listing of a directory tree, as the main window's
 // create command does, from the command line.
 #include "arguments.h"
+#include "compare_command.h"
 #include "exit_codes.h"
 #include "interrupt.h"
 #include "list_command.h"
@@ -33,6 +34,13 @@ int main(int argc, char* argv[]) {
     case CliAction::kVersion:
         std::puts("tembrel-list " TEMBREL_VERSION);
         return kExitDone;
+    case CliAction::kCompare:
+        // As with the listing: a report nobody can read is no report.
+        if (missing.output && options.output == "-") {
+            Complain("standard output is closed: the report has nowhere to go");
+            return kExitUsage;
+        }
+        return RunCompareCommand(options);
     case CliAction::kList:
         break;
     }

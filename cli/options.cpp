@@ -107,6 +107,9 @@ enum LongOnly : int {
     kReuse,
     kRehashOlderThan,
     kVersion,
+    kCompare,
+    kGuessMoves,
+    kExtra,
 };
 
 const option kLongOptions[] = {
@@ -130,6 +133,9 @@ const option kLongOptions[] = {
     {"summary", no_argument, nullptr, kSummary},
     {"reuse", required_argument, nullptr, kReuse},
     {"rehash-older-than", required_argument, nullptr, kRehashOlderThan},
+    {"compare", required_argument, nullptr, kCompare},
+    {"guess-moves", no_argument, nullptr, kGuessMoves},
+    {"extra", no_argument, nullptr, kExtra},
     {nullptr, 0, nullptr, 0},
 };
 // '+': the first operand ends the options, as "--" does; ':': a missing
@@ -210,6 +216,7 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             return options;
         case kFormat:
             options.format = FormatOf(value);
+            options.formatGiven = true;
             break;
         case kEncoding:
             options.encoding = EncodingOf(value);
@@ -268,12 +275,43 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
         case kRehashOlderThan:
             options.rehashOlderThanDays = DaysOf(value);
             break;
+        case kCompare:
+            if (value.empty()) throw UsageError("--compare needs the older listing");
+            options.compareOld = value;
+            options.action = CliAction::kCompare;
+            break;
+        case kGuessMoves:
+            options.guessMoves = true;
+            break;
+        case kExtra:
+            options.extra = true;
+            break;
         default:  // '?' or ':': refused
             if (word.rfind("--", 0) == 0) throw UsageError(LongOptionProblem(word));
             throw UsageError(ShortOptionProblem(static_cast<char>(optopt), word));
         }
     }
     const std::vector<std::string> operands(args.begin() + (optind - 1), args.end());
+
+    if (options.action == CliAction::kCompare) {
+        // The compare lists NEW with the details OLD holds; it takes no
+        // digests from a third listing, and saying so beats ignoring it.
+        if (!options.reuse.empty() || options.rehashOlderThanDays >= 0)
+            throw UsageError("--reuse is not for --compare");
+        // The report is read by a person or a script, in text or JSON.
+        if (options.formatGiven && std::string(options.format->name) != "text" &&
+            std::string(options.format->name) != "json")
+            throw UsageError("--compare writes text or json, not \"" + std::string(options.format->name) + "\"");
+        if (operands.empty()) throw UsageError("missing NEW and REPORT");
+        if (operands.size() > 2) throw UsageError("unexpected operand \"" + operands[2] + "\" (options go first)");
+        options.directory = operands[0];
+        options.output = operands.size() == 2 ? operands[1] : "-";
+        if (options.directory.empty()) throw UsageError("NEW is empty");
+        if (options.output.empty()) throw UsageError("REPORT is empty");
+        return options;
+    }
+    if (options.guessMoves) throw UsageError("--guess-moves is for --compare");
+    if (options.extra) throw UsageError("--extra is for --compare");
 
     // No operand at all is a mistake; DIRECTORY alone lists to standard
     // output, as other listers do.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class CliAction { kList, kHelp, kVersion };
+enum class CliAction { kList, kCompare, kHelp, kVersion };
 
 // Threads that read directories: the walk's own and the read-ahead workers.
 // Each platform's twin of the arguments (arguments_*.cpp) says how many by
@@ -26,6 +26,7 @@ WalkOptions DefaultWalk();
 struct CliOptions {
     CliAction action = CliAction::kList;
     const ListingFormat* format = FindListingFormat(kDefaultFormat);  // a row of the table, never null
+    bool formatGiven = false;
     NameEncoding encoding = NameEncoding::kAnsi;  // Windows-1251, the window program's
     bool encodingGiven = false;  // without it a terminal gets its own encoding
     bool dirsOnly = false;
@@ -39,6 +40,11 @@ struct CliOptions {
     int rehashOlderThanDays = -1;       // --rehash-older-than: digests this many days old are read again; -1: none
     std::string directory;
     std::string output;  // "-" is standard output, as is no OUTPUT at all
+    // --compare OLD: the older JSON listing; then directory is NEW (a JSON
+    // listing) and output the report, and the form is text or json.
+    std::string compareOld;
+    bool guessMoves = false;  // --guess-moves: files without digests moved by size and time
+    bool extra = false;       // --extra: a manifest verified, files it does not name reported as added
 };
 
 // A command line that cannot be obeyed; the message says why, in one line.

@@ -5,14 +5,10 @@
 
 namespace {
 
+// The reader has checked each digest is of its length in lower-case hex.
 constexpr std::size_t kSha256Hex = 64;
 constexpr std::size_t kXxh128Hex = 32;
 constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
-
-bool IsDigest(const std::string& text, std::size_t length) {
-    return text.size() == length &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
 
 // Seconds since 1970 of a time in nanoseconds, rounded down.
 std::int64_t SecondsOf(std::int64_t nanoseconds) {
@@ -40,10 +36,6 @@ void ContentReuse::Load(std::FILE* in) {
             levels.pop_back();
             continue;
         }
-        if (!entry.sha256.empty() && !IsDigest(entry.sha256, kSha256Hex))
-            throw ListingReadError(reader.Line(), "expected a SHA-256 digest (64 lower-case hex digits) in \"sha256\"");
-        if (!entry.xxh128.empty() && !IsDigest(entry.xxh128, kXxh128Hex))
-            throw ListingReadError(reader.Line(), "expected an XXH3-128 digest (32 lower-case hex digits) in \"xxh128\"");
         const bool stamped =
             entry.hasSize && entry.hasModifiedNs && entry.hasVolume && entry.hasFileId && entry.hasHashedAt;
         if (entry.kind != ReadEntry::Kind::kFile || !stamped || (entry.sha256.empty() && entry.xxh128.empty())) continue;

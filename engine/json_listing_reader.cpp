@@ -6,6 +6,15 @@
 
 namespace {
 
+// A digest as the forms write it: a listing that holds anything else in its
+// place is no listing of ours, and its text would reach the report.
+bool IsDigestHex(const std::string& text, std::size_t length) {
+    if (text.size() != length) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 // Values nested deeper than this are not a listing's (its own nesting is
 // the tree's, read level by level, not by this limit).
 constexpr int kMostSkippedDepth = 64;
@@ -104,14 +113,22 @@ JsonListingReader::JsonListingReader(std::FILE* in) : in_(in) {
     TopMembersUntilContents();
 }
 
+bool JsonListingReader::Fill() {
+    if (at_ < end_) return true;
+    if (buffer_.empty()) buffer_.resize(kBufferSize);
+    at_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+    return end_ != 0;
+}
+
 int JsonListingReader::Peek() {
-    const int c = std::getc(in_);
-    if (c != EOF) std::ungetc(c, in_);
-    return c;
+    if (!Fill()) return EOF;
+    return static_cast<unsigned char>(buffer_[at_]);
 }
 
 int JsonListingReader::Get() {
-    const int c = std::getc(in_);
+    if (!Fill()) return EOF;
+    const int c = static_cast<unsigned char>(buffer_[at_++]);
     if (c == '\n') ++line_;
     return c;
 }
@@ -131,13 +148,31 @@ void JsonListingReader::Expect(char c, const char* what) {
 }
 
 std::string JsonListingReader::ReadString() {
-    Expect('"', "a string");
     std::string text;
+    ReadStringInto(text);
+    return text;
+}
+
+void JsonListingReader::ReadStringInto(std::string& text) {
+    Expect('"', "a string");
+    text.clear();
     for (;;) {
+        // A run of plain characters at once: most strings are nothing else.
+        if (Fill()) {
+            std::size_t run = at_;
+            while (run < end_) {
+                const unsigned char plain = static_cast<unsigned char>(buffer_[run]);
+                if (plain == '"' || plain == '\\' || plain < 0x20) break;
+                ++run;
+            }
+            text.append(buffer_.data() + at_, run - at_);
+            at_ = run;
+            if (run == end_) continue;
+        }
         const int c = Peek();
         if (c == EOF || c < 0x20) Fail("the string's end ('\"')");
         Get();
-        if (c == '"') return text;
+        if (c == '"') return;
         if (c != '\\') {
             text += static_cast<char>(c);
             continue;
@@ -301,7 +336,8 @@ void JsonListingReader::TopMembersUntilContents() {
     SkipSpace();
     if (Peek() == '}') Fail("\"contents\"");
     for (;;) {
-        const std::string key = ReadString();
+        ReadStringInto(key_);
+        const std::string_view key = key_;
         Expect(':', "':' after a key");
         if (key == "contents") {
             Expect('[', "'[' opening the contents");
@@ -317,7 +353,8 @@ void JsonListingReader::TopMembersUntilContents() {
 
 void JsonListingReader::TopMembersAfterContents() {
     while (NextInObject("the listing")) {
-        const std::string key = ReadString();
+        ReadStringInto(key_);
+        const std::string_view key = key_;
         Expect(':', "':' after a key");
         if (key == "report") ReadReportObject();
         else SkipValue();
@@ -336,7 +373,8 @@ void JsonListingReader::ReadReportObject() {
         return;
     }
     do {
-        const std::string key = ReadString();
+        ReadStringInto(key_);
+        const std::string_view key = key_;
         Expect(':', "':' after a key");
         if (key == "directories") report_.directories = static_cast<std::size_t>(ReadUnsigned());
         else if (key == "files") report_.files = static_cast<std::size_t>(ReadUnsigned());
@@ -349,7 +387,28 @@ void JsonListingReader::ReadReportObject() {
 
 bool JsonListingReader::ReadEntryMembers() {
     Expect('{', "'{' opening an entry");
-    entry_ = ReadEntry();
+    // Each field as a new entry has it, the texts keeping their room: no
+    // allocation an entry once the longest names have been read.
+    entry_.kind = ReadEntry::Kind::kFile;
+    entry_.name.clear();
+    entry_.hasSize = false;
+    entry_.size = 0;
+    entry_.hasModified = false;
+    entry_.modified = 0;
+    entry_.hasTarget = false;
+    entry_.target.clear();
+    entry_.sha256.clear();
+    entry_.xxh128.clear();
+    entry_.hasModifiedNs = false;
+    entry_.modifiedNs = 0;
+    entry_.hasVolume = false;
+    entry_.volume = 0;
+    entry_.hasFileId = false;
+    entry_.fileId = 0;
+    entry_.hasHashedAt = false;
+    entry_.hashedAt = 0;
+    entry_.entered = true;
+    entry_.reason.clear();
     bool typed = false, named = false, nameFromBytes = false, targetFromBytes = false;
     const auto check = [&]() {
         if (!typed) throw ListingReadError(line_, "an entry without its \"type\"");
@@ -361,22 +420,23 @@ bool JsonListingReader::ReadEntryMembers() {
         check();
     }
     do {
-        const std::string key = ReadString();
+        ReadStringInto(key_);
+        const std::string_view key = key_;
         Expect(':', "':' after a key");
         if (key == "type") {
-            const std::string type = ReadString();
+            ReadStringInto(value_);
+            const std::string_view type = value_;
             if (type == "file") entry_.kind = ReadEntry::Kind::kFile;
             else if (type == "directory") entry_.kind = ReadEntry::Kind::kDirectory;
             else if (type == "link") entry_.kind = ReadEntry::Kind::kLink;
-            else throw ListingReadError(line_, "expected a type (file, directory or link), found \"" + type + "\"");
+            else throw ListingReadError(line_, "expected a type (file, directory or link), found \"" + value_ + "\"");
             typed = true;
         } else if (key == "name") {
-            std::string name = ReadString();
-            if (!nameFromBytes) entry_.name = std::move(name);
+            ReadStringInto(nameFromBytes ? value_ : entry_.name);
             named = true;
         } else if (key == "name_bytes" || key == "target_bytes") {
             std::string bytes;
-            if (!DecodeBase64(ReadString(), bytes)) throw ListingReadError(line_, "expected base64 in \"" + key + "\"");
+            if (!DecodeBase64(ReadString(), bytes)) throw ListingReadError(line_, "expected base64 in \"" + key_ + "\"");
             if (key == "name_bytes") {
                 entry_.name = std::move(bytes);
                 nameFromBytes = named = true;
@@ -388,7 +448,8 @@ bool JsonListingReader::ReadEntryMembers() {
             entry_.size = ReadUnsigned();
             entry_.hasSize = true;
         } else if (key == "modified") {
-            if (!ParseUtcTime(ReadString(), entry_.modified))
+            ReadStringInto(value_);
+            if (!ParseUtcTime(value_, entry_.modified))
                 throw ListingReadError(line_, "expected a time such as 2026-12-15T11:10:59Z in \"modified\"");
             entry_.hasModified = true;
         } else if (key == "target") {
@@ -396,9 +457,13 @@ bool JsonListingReader::ReadEntryMembers() {
             if (!targetFromBytes) entry_.target = std::move(target);
             entry_.hasTarget = true;
         } else if (key == "sha256") {
-            entry_.sha256 = ReadString();
+            ReadStringInto(entry_.sha256);
+            if (!IsDigestHex(entry_.sha256, 64))
+                throw ListingReadError(line_, "expected 64 lower-case hex digits in \"sha256\"");
         } else if (key == "xxh128") {
-            entry_.xxh128 = ReadString();
+            ReadStringInto(entry_.xxh128);
+            if (!IsDigestHex(entry_.xxh128, 32))
+                throw ListingReadError(line_, "expected 32 lower-case hex digits in \"xxh128\"");
         } else if (key == "modified_ns") {
             entry_.modifiedNs = ReadSigned();
             entry_.hasModifiedNs = true;

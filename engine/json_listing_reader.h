@@ -94,6 +94,7 @@ private:
     void Expect(char c, const char* what);
     [[noreturn]] void Fail(const std::string& expected);
     std::string ReadString();
+    void ReadStringInto(std::string& text);  // replaces text
     std::string ReadNumberText();
     std::uint64_t ReadUnsigned();
     std::int64_t ReadSigned();
@@ -111,10 +112,20 @@ private:
     void TopMembersUntilContents();
     void TopMembersAfterContents();
 
+    // The stream is read in blocks, not a byte a call: a listing of a
+    // million entries is a hundred million bytes. What is read ahead of the
+    // listing's end is the reader's, so the stream is not read after it.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
+    bool Fill();  // false at the stream's end (or an error, which the text being cut then says)
     std::FILE* in_;
+    std::vector<char> buffer_;
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
     std::size_t line_ = 1;
     std::string directory_;
     ReadEntry entry_;
+    std::string key_;    // the member read last's key
+    std::string value_;  // and its text, where it is not kept as it is
     ReadReport report_;
     // For each directory open (the top's contents first): whether its
     // contents array has had a value yet.

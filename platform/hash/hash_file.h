@@ -45,9 +45,9 @@ struct HashOptions {
     std::function<void()> readingEnded;
 };
 
-// Reads `file`, newly opened (at its start), to its end
-// into `buffer` and feeds each of `digests`, in the file's order; with
-// several chunks, reading fills every free one before the oldest is hashed. On Hashed, take each
+// Reads `file`, newly opened (at its start), to its end into `buffer` and
+// feeds each of `digests`, in the file's order; with several chunks, reading
+// fills every free one before the oldest is hashed. On Hashed, take each
 // digest's hex with Finish(); on any other outcome each digest has been
 // reset. The file's size and last-write time are taken before the first
 // read and after the last; a difference, or a count of bytes read other than

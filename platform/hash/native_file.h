@@ -5,6 +5,7 @@
 #include "platform/fs/sys_path.h"
 
 #include <cstdint>
+#include <string>
 
 // A descriptor on POSIX, a HANDLE's value on Windows; -1 is none on both.
 using NativeFile = std::intptr_t;
@@ -45,3 +46,22 @@ OwnedFile OpenFileForHashing(const SysPath& path, int& error);
 // for the full path `name`. followLink (POSIX): a final symbolic link is
 // followed, for a walk asked to follow links.
 OwnedFile OpenFileForHashingAt(NativeFile directory, const SysString& name, bool followLink, int& error);
+
+// The regular file at `relative` below the directory `root`, opened to read
+// its content: `relative` is the names' bytes joined by '/' (UTF-8 on
+// Windows), and holds no empty name, "." or ".." (the caller refuses those).
+// POSIX: each directory on the way is opened relative to the one before it
+// and the file relative to the last, none of them followed where it is a
+// symbolic link unless followLinks, so no name on the way can be swapped for
+// a link between being named and opened. Windows: by its full path, as the
+// walk's files are. Not open on failure, with `error` the system's code.
+OwnedFile OpenFileBelow(const SysPath& root, const std::string& relative, bool followLinks, int& error);
+
+// Why a file could not be opened, by the system's code.
+enum class OpenFailure {
+    kMissing,     // nothing by that name (or a directory on the way is missing or no directory)
+    kLink,        // a symbolic link, not followed
+    kNotRegular,  // a directory, FIFO, device, ...
+    kOther,       // permissions, I/O, ...: SystemErrorText says
+};
+OpenFailure ClassifyOpenFailure(int error);

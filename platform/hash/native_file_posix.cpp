@@ -36,3 +36,50 @@ OwnedFile OpenFileForHashingAt(NativeFile directory, const SysString& name, bool
     error = 0;
     return file;
 }
+
+OwnedFile OpenFileBelow(const SysPath& root, const std::string& relative, bool followLinks, int& error) {
+    const int noFollow = followLinks ? 0 : O_NOFOLLOW;
+    OwnedFile directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.IsOpen()) {
+        error = errno;
+        return OwnedFile();
+    }
+    std::size_t start = 0;
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
+        const std::string name = relative.substr(start, slash - start);
+        const int fd = ::openat(static_cast<int>(directory.Get()), name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow);
+        if (fd < 0) {
+            error = errno;
+            // A link where a directory was named says ENOTDIR on some
+            // systems: it is a link all the same.
+            struct stat status;
+            if (error == ENOTDIR && !followLinks &&
+                ::fstatat(static_cast<int>(directory.Get()), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(status.st_mode))
+                error = ELOOP;
+            return OwnedFile();
+        }
+        directory = OwnedFile(fd);
+        start = slash + 1;
+    }
+    OwnedFile file = OpenFileForHashingAt(directory.Get(), relative.substr(start), followLinks, error);
+    if (!file.IsOpen() && error == EINVAL && !followLinks) {
+        // O_PATH would tell a link apart; fstatat says what the name is.
+        struct stat status;
+        if (::fstatat(static_cast<int>(directory.Get()), relative.c_str() + start, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(status.st_mode))
+            error = ELOOP;
+    }
+    return file;
+}
+
+OpenFailure ClassifyOpenFailure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return OpenFailure::kMissing;
+    case ELOOP: return OpenFailure::kLink;
+    case EINVAL: return OpenFailure::kNotRegular;
+    default: return OpenFailure::kOther;
+    }
+}

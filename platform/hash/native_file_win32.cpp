@@ -36,3 +36,27 @@ OwnedFile OpenFileForHashingAt(NativeFile, const SysString& name, bool, int& err
     // handle to open them relative to.
     return OpenFileForHashing(SysPath(name), error);
 }
+
+OwnedFile OpenFileBelow(const SysPath& root, const std::string& relative, bool, int& error) {
+    // A '\\' or ':' in a name would be read as a separator or a drive (or
+    // a stream): "a\\..\\..\\x" would lead out of root. No Windows name
+    // holds one, so no such file is there to read.
+    std::string native = relative;
+    for (char& c : native) {
+        if (c == '\\' || c == ':') {
+            error = ERROR_INVALID_NAME;
+            return OwnedFile();
+        }
+        if (c == '/') c = '\\';
+    }
+    return OpenFileForHashing(root / std::filesystem::u8path(native), error);
+}
+
+OpenFailure ClassifyOpenFailure(int error) {
+    switch (static_cast<DWORD>(error)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return OpenFailure::kMissing;
+    case ERROR_INVALID_PARAMETER: return OpenFailure::kNotRegular;
+    default: return OpenFailure::kOther;
+    }
+}

@@ -3,6 +3,7 @@
 #include "cli_test_support.h"
 #include "tests/support/host_path.h"
 
+#include "platform/fs/system_error.h"
 #include "platform/text/cp1251.h"
 
 #include <windows.h>
@@ -180,6 +181,21 @@ TEST_F(CliTest, MissingStandardHandlesLeaveTheListingAlone) {
 TEST_F(CliTest, MissingStandardOutputForTheListingIsAFailure) {
     const TempTree tree = MakeTree({"a.txt"});
     EXPECT_EQ(RunWithoutStandardHandles(QuoteArgument(tree.Root().native()) + L" -"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// --compare names the system's own reason where a listing cannot be opened
+// (a folder given as OLD: access denied), not the text of another code.
+TEST_F(CliTest, CompareNamesTheSystemsReasonForAListingItCannotOpen) {
+    TempTree tree;
+    tree.Add("a.txt", "a");
+    const CliResult result = RunCli({"--compare", Arg(tree.Root()), Arg(tree.Root())});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "tembrel-list: cannot read \"" + Arg(tree.Root()) + "\": " +
+                              SystemErrorTextUtf8(ERROR_ACCESS_DENIED) + "\n");
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(CliReuse, AListingThatCannotBeReadIsNamedWithItsLine) {
         {"missing.json", {}, "cannot read \"{old}\": "},
         {"cut.json", listing.substr(0, secondLine + 20), "\"{old}\" is not a listing to reuse: line 2: expected "},
         {"digest.json", listing.substr(0, digest) + "12345" + listing.substr(digest + 64),
-         "\"{old}\" is not a listing to reuse: line 2: expected a SHA-256 digest (64 lower-case hex digits)"},
+         "\"{old}\" is not a listing to reuse: line 2: expected 64 lower-case hex digits in \"sha256\""},
         {"xml.json", "<?xml version=\"1.0\"?>\n<tree/>\n", "\"{old}\" is not a listing to reuse: line 1: expected '{'"},
     };
     for (const auto& c : cases) {
@@ -172,6 +172,8 @@ TEST_F(CliReuse, AListingThatCannotBeReadIsNamedWithItsLine) {
         {{"--format", "xml", "--hash", "sha256", "--reuse", Arg(old)},
          "--reuse needs names in UTF-8: --encoding utf-8, or --format json, html, sha256sum or xxh128sum "
          "(see tembrel-list --help)"},
+        {{"--compare", Arg(old), "--hash", "sha256", "--reuse", Arg(old)}, "--reuse is not for --compare (see tembrel-list --help)"},
+        {{"--compare", Arg(old), "--rehash-older-than", "3"}, "--reuse is not for --compare (see tembrel-list --help)"},
     };
     for (const auto& u : usage) {
         std::vector<std::string> args = u.args;

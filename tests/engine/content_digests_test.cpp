@@ -8,13 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cerrno>
+#include <cstddef>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>

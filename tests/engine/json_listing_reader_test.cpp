@@ -3,6 +3,7 @@
 // text that is not a listing is refused with the line and what was expected.
 #include "listing_test_support.h"
 #include "engine/json_listing_reader.h"
+#include "text_file.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/temp_tree.h"
 
@@ -13,21 +14,6 @@
 #include <string>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The text in a file of its own, open for reading.
-File TextFile(const std::string& text) {
-    static const TempTree scratch;
-    static int made = 0;
-    const SysPath path = scratch.Path("text" + std::to_string(++made));
-    WriteFile(path, text);
-    // The scratch folder's path is plain ASCII on every system.
-    return File(std::fopen(path.string().c_str(), "rb"));
-}
 
 // Every event as a line: "d path", "f path size sha256", "l path -> target",
 // "u", then the report.
@@ -142,6 +128,9 @@ TEST_F(JsonListingReading, TextThatIsNoListingIsRefusedWithItsLine) {
         {"{\"contents\": [{\"type\": \"file\", \"name_bytes\": \"*\"}]}", "line 1: expected base64 in \"name_bytes\""},
         {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\nb\"}]}", "line 1: expected the string's end ('\"'), found byte 0x0a"},
         {"{\"contents\": []} x", "line 1: expected the end of the file after the listing, found 'x'"},
+        // A digest is hex: anything else would reach a report as text.
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"sha256\": \"\\n# 0 added\"}]}", "line 1: expected 64 lower-case hex digits in \"sha256\""},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"xxh128\": \"00\"}]}", "line 1: expected 32 lower-case hex digits in \"xxh128\""},
     };
     for (const auto& c : cases) {
         File in = TextFile(c.text);

@@ -3,6 +3,7 @@
 // tools' own spellings are read too, and a line that is no manifest's is
 // refused with its number.
 #include "engine/manifest_reader.h"
+#include "text_file.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/temp_tree.h"
@@ -16,21 +17,6 @@
 #include <vector>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The text in a file of its own, open for reading.
-File TextFile(const std::string& text) {
-    static const TempTree scratch;
-    static int made = 0;
-    const SysPath path = scratch.Path("text" + std::to_string(++made));
-    WriteFile(path, text);
-    // The scratch folder's path is plain ASCII on every system.
-    return File(std::fopen(path.string().c_str(), "rb"));
-}
 
 std::vector<ManifestLine> ReadAll(const std::string& text, std::size_t digestLength) {
     File in = TextFile(text);

@@ -1,0 +1,727 @@
+#include "listing_compare.h"
+
+#include "listing_index.h"
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+using Kind = ReadEntry::Kind;
+
+bool SizesAgree(const ComparedEntry& a, const ComparedEntry& b) { return !(a.hasSize && b.hasSize) || a.size == b.size; }
+// Of what a listing read says (ReadEntry) or what was kept of it (ComparedEntry) alike.
+template <class A, class B>
+bool BothSha256(const A& a, const B& b) { return !a.sha256.empty() && !b.sha256.empty(); }
+template <class A, class B>
+bool BothXxh128(const A& a, const B& b) { return !a.xxh128.empty() && !b.xxh128.empty(); }
+
+template <class A, class B>
+unsigned DetailsOf(const A& old, const B& now) {
+    if (old.kind != now.kind) return kTypeChanged;
+    if (old.kind == Kind::kDirectory) return 0;
+    unsigned details = 0;
+    if (old.hasSize && now.hasSize && old.size != now.size) details |= kSizeChanged;
+    if (old.hasModified && now.hasModified && old.modified != now.modified) details |= kModifiedChanged;
+    if (old.hasTarget && now.hasTarget && old.target != now.target) details |= kTargetChanged;
+    if (BothSha256(old, now) && old.sha256 != now.sha256) details |= kSha256Changed;
+    if (BothXxh128(old, now) && old.xxh128 != now.xxh128) details |= kXxh128Changed;
+    return details;
+}
+bool BothSizeAndTime(const ComparedEntry& a, const ComparedEntry& b) {
+    return a.hasSize && b.hasSize && a.hasModified && b.hasModified;
+}
+
+// How a removed and an added file are taken for one file moved: by the
+// first digest both hold; without one, by size and time where guesses are
+// allowed. None: they cannot be told the same.
+enum class SameBy { kNone, kDigest, kGuess };
+
+SameBy SameFile(const ComparedEntry& a, const ComparedEntry& b, bool guessMoves) {
+    if (a.kind != Kind::kFile || b.kind != Kind::kFile) return SameBy::kNone;
+    if (BothSha256(a, b)) return a.sha256 == b.sha256 && SizesAgree(a, b) ? SameBy::kDigest : SameBy::kNone;
+    if (BothXxh128(a, b)) return a.xxh128 == b.xxh128 && SizesAgree(a, b) ? SameBy::kDigest : SameBy::kNone;
+    if (guessMoves && BothSizeAndTime(a, b))
+        return a.size == b.size && a.modified == b.modified ? SameBy::kGuess : SameBy::kNone;
+    return SameBy::kNone;
+}
+
+// The rounds of pairing removed with added files, each by one key; a key
+// that is empty takes the file out of the round.
+enum class Round { kSha256, kXxh128, kSizeAndTime };
+
+// One listing read one event ahead, its read errors said as OLD's or NEW's.
+class Cursor {
+public:
+    Cursor(std::FILE* listing, bool isOld) : reader_(Opened(listing, isOld)), isOld_(isOld) { Advance(); }
+    JsonListingReader::Event Current() const { return event_; }
+    const ReadEntry& Entry() const { return reader_.Entry(); }
+    const ReadReport& Report() const { return reader_.Report(); }
+    void Advance() {
+        try {
+            event_ = reader_.Next();
+        } catch (const ListingReadError& error) {
+            throw CompareReadError(isOld_, error);
+        }
+    }
+
+private:
+    static JsonListingReader Opened(std::FILE* listing, bool isOld) {
+        try {
+            return JsonListingReader(listing);
+        } catch (const ListingReadError& error) {
+            throw CompareReadError(isOld, error);
+        }
+    }
+
+    JsonListingReader reader_;
+    bool isOld_;
+    JsonListingReader::Event event_ = JsonListingReader::Event::kEnd;
+};
+
+class Comparison {
+public:
+    // OLD from its index, NEW read against it (Read).
+    Comparison(const ListingIndex& old, const CompareOptions& options)
+        : index_(&old), options_(options), seen_(old.Count(), kUnseen) {
+        seen_[ListingIndex::kTop] = kSeen;
+    }
+    // Both read side by side (Merge).
+    explicit Comparison(const CompareOptions& options) : options_(options) {}
+
+    void Read(JsonListingReader& reader) {
+        const ListingIndex& old = *index_;
+        struct Frame {
+            std::uint32_t old;  // OLD's directory at the same path; kNone where OLD has none
+            bool unknown;       // one listing did not enter it: nothing below is compared
+            std::size_t pathLength;
+            std::uint32_t next;  // where OLD's next entry in it would be, were the two in the same order
+        };
+        std::vector<Frame> open{{ListingIndex::kTop, false, 0, ListingIndex::kTop + 1}};
+        std::string path;
+        std::string at;
+        for (;;) {
+            const JsonListingReader::Event event = reader.Next();
+            if (event == JsonListingReader::Event::kEnd) return;
+            if (event == JsonListingReader::Event::kLeave) {
+                path.resize(open.back().pathLength);
+                open.pop_back();
+                continue;
+            }
+            const ReadEntry& entry = reader.Entry();
+            const Frame frame = open.back();
+            at.assign(path);
+            if (!at.empty()) at += '/';
+            at += entry.name;
+            Frame inside{ListingIndex::kNone, frame.unknown, path.size(), ListingIndex::kNone};
+            if (!frame.unknown) {
+                const std::uint32_t found = frame.old == ListingIndex::kNone
+                                                ? ListingIndex::kNone
+                                                : old.Find(frame.old, entry.name, frame.next);
+                if (found != ListingIndex::kNone) open.back().next = old.SubtreeEnd(found);
+                if (found == ListingIndex::kNone) {
+                    added_.push_back(list_.now.Add(at, entry));
+                } else {
+                    seen_[found] = kSeen;
+                    const ListingIndex::View was = old.Viewed(found);
+                    if (DetailsOf(was, entry) != 0) {
+                        ChangeList::Record change;
+                        change.kind = ChangeKind::kChanged;
+                        change.old = list_.old.Add(at, old.Entry(found));
+                        change.now = list_.now.Add(std::string_view(), entry);
+                        list_.records.push_back(change);
+                    }
+                    if (was.kind == Kind::kDirectory && entry.kind == Kind::kDirectory) {
+                        inside.old = found;
+                        inside.next = found + 1;
+                        if (!was.entered || !entry.entered) {
+                            ++notEntered_;
+                            inside.unknown = true;
+                            for (std::uint32_t below = found + 1; below < old.SubtreeEnd(found); ++below)
+                                seen_[below] = kUnknown;
+                        }
+                    }
+                }
+            }
+            if (event == JsonListingReader::Event::kDirectory) {
+                open.push_back(inside);
+                path = at;
+            }
+        }
+    }
+
+    // Both listings side by side, each directory's entries in the order of
+    // their names' bytes: an entry only one holds is added or removed with
+    // everything below it, one both hold is compared and, both directories
+    // entered, both go into it. Throws ListingsNotSorted at a name not after
+    // the one before it.
+    void Merge(Cursor& old, Cursor& now) {
+        using Event = JsonListingReader::Event;
+        struct Level {
+            std::size_t pathLength;
+            std::string lastOld, lastNew;  // the names read last in it; empty before the first
+            bool anyOld = false, anyNew = false;
+        };
+        const auto after = [](std::string& last, bool& any, const std::string& name) {
+            if (any && !(last < name)) throw ListingsNotSorted();
+            last = name;
+            any = true;
+        };
+        std::vector<Level> levels{{0, {}, {}}};
+        std::string path;
+        std::string at;
+        for (;;) {
+            const bool oldEnds = old.Current() == Event::kLeave || old.Current() == Event::kEnd;
+            const bool newEnds = now.Current() == Event::kLeave || now.Current() == Event::kEnd;
+            if (oldEnds && newEnds) {
+                // Both are in the same directory, so both end it alike.
+                if (old.Current() == Event::kEnd || now.Current() == Event::kEnd) return;
+                path.resize(levels.back().pathLength);
+                levels.pop_back();
+                old.Advance();
+                now.Advance();
+                continue;
+            }
+            Level& level = levels.back();
+            const int order = oldEnds ? 1 : newEnds ? -1 : old.Entry().name.compare(now.Entry().name);
+            if (order < 0) {
+                after(level.lastOld, level.anyOld, old.Entry().name);
+                Below(old, path, true, Side::kRemoved);
+                continue;
+            }
+            if (order > 0) {
+                after(level.lastNew, level.anyNew, now.Entry().name);
+                Below(now, path, true, Side::kAdded);
+                continue;
+            }
+            after(level.lastOld, level.anyOld, old.Entry().name);
+            after(level.lastNew, level.anyNew, now.Entry().name);
+            at.assign(path);
+            if (!at.empty()) at += '/';
+            at += now.Entry().name;
+            const ReadEntry& was = old.Entry();
+            const ReadEntry& is = now.Entry();
+            if (DetailsOf(was, is) != 0) {
+                ChangeList::Record change;
+                change.kind = ChangeKind::kChanged;
+                change.old = list_.old.Add(at, was);
+                change.now = list_.now.Add(std::string_view(), is);
+                list_.records.push_back(change);
+            }
+            const bool bothDirectories = was.kind == Kind::kDirectory && is.kind == Kind::kDirectory;
+            const bool unknown = bothDirectories && (!was.entered || !is.entered);
+            if (unknown) ++notEntered_;
+            if (bothDirectories && !unknown && old.Current() == Event::kDirectory &&
+                now.Current() == Event::kDirectory) {
+                levels.push_back({path.size(), {}, {}});
+                path = at;
+                old.Advance();
+                now.Advance();
+                continue;
+            }
+            // Below one listing's directory alone: removed or added, unless
+            // one listing did not enter it; the same where only one holds
+            // what is below (a directory that is a file in the other).
+            Below(old, at, false, unknown ? Side::kSkipped : Side::kRemoved);
+            Below(now, at, false, unknown ? Side::kSkipped : Side::kAdded);
+        }
+    }
+
+    CompareResult Finish() {
+        if (index_ != nullptr) {
+            const ListingIndex& old = *index_;
+            for (std::uint32_t entry = 1; entry < old.Count(); ++entry) {
+                if (seen_[entry] != kUnseen) continue;
+                removed_.push_back(list_.old.Add(old.Path(entry), old.Entry(entry)));
+                removedNode_.push_back(entry);
+            }
+        }
+        seen_ = std::vector<std::uint8_t>();
+        removedPartner_.assign(removed_.size(), kNoPartner);
+        addedPartner_.assign(added_.size(), kNoPartner);
+        guessedPair_.assign(removed_.size(), false);
+        PairFiles(Round::kSha256);
+        PairFiles(Round::kXxh128);
+        if (options_.guessMoves) PairFiles(Round::kSizeAndTime);
+        MoveDirectories();
+
+        std::vector<ChangeList::Record>& records = list_.records;
+        records.reserve(records.size() + removed_.size() + added_.size());
+        for (std::size_t r = 0; r < removed_.size(); ++r) {
+            if (removedTaken_[r]) continue;
+            const std::size_t a = removedPartner_[r];
+            ChangeList::Record change;
+            change.old = removed_[r];
+            if (a == kNoPartner) {
+                change.kind = ChangeKind::kRemoved;
+            } else {
+                change.kind = ChangeKind::kMoved;
+                change.now = added_[a];
+                change.guessed = guessedPair_[r];
+            }
+            records.push_back(change);
+        }
+        for (std::size_t a = 0; a < added_.size(); ++a) {
+            if (addedTaken_[a] || addedPartner_[a] != kNoPartner) continue;
+            ChangeList::Record change;
+            change.kind = ChangeKind::kAdded;
+            change.now = added_[a];
+            records.push_back(change);
+        }
+        records.insert(records.end(), directoryMoves_.begin(), directoryMoves_.end());
+        list_.SortByPath();
+        CompareResult result;
+        result.changes = std::move(list_);
+        result.counts = CountChanges(result.changes);
+        result.notEntered = notEntered_;
+        return result;
+    }
+
+private:
+    static constexpr std::uint8_t kUnseen = 0, kSeen = 1, kUnknown = 2;
+    static constexpr std::size_t kNoPartner = SIZE_MAX;
+
+    enum class Side { kRemoved, kAdded, kSkipped };
+
+    // Takes the cursor's entry (with self) or only what is below it (the
+    // entry itself already taken) as removed, added or not compared, and
+    // moves the cursor past it. directory: the path the entry is in, or,
+    // without self, the entry's own.
+    void Below(Cursor& cursor, const std::string& directory, bool self, Side side) {
+        using Event = JsonListingReader::Event;
+        struct Open {
+            std::size_t pathLength;
+            std::uint32_t removed;  // the directory's number among the removed; kNone for none
+        };
+        std::string path = directory;
+        std::vector<Open> open;
+        const auto take = [&](const ReadEntry& entry, std::uint32_t parent) -> std::uint32_t {
+            const std::size_t length = path.size();
+            if (!path.empty()) path += '/';
+            path += entry.name;
+            std::uint32_t number = ListingIndex::kNone;
+            if (side == Side::kAdded) {
+                added_.push_back(list_.now.Add(path, entry));
+            } else if (side == Side::kRemoved) {
+                if (removed_.size() >= ListingIndex::kNone - 1) throw std::length_error("more than 4 billion removed");
+                number = static_cast<std::uint32_t>(removed_.size());
+                removed_.push_back(list_.old.Add(path, entry));
+                removedNode_.push_back(number);
+                removedParent_.push_back(parent);
+                removedEnd_.push_back(number + 1);
+            }
+            path.resize(length);
+            return number;
+        };
+        if (self) {
+            const std::uint32_t number = take(cursor.Entry(), ListingIndex::kNone);
+            if (cursor.Current() != Event::kDirectory) {
+                cursor.Advance();
+                return;
+            }
+            if (!path.empty()) path += '/';
+            path += cursor.Entry().name;
+            open.push_back({directory.size(), number});
+        } else {
+            if (cursor.Current() != Event::kDirectory) {
+                cursor.Advance();
+                return;
+            }
+            open.push_back({directory.size(), ListingIndex::kNone});
+        }
+        for (cursor.Advance();; cursor.Advance()) {
+            switch (cursor.Current()) {
+            case Event::kEnd: return;  // not before the top's end: the reader keeps them paired
+            case Event::kLeave:
+                if (open.back().removed != ListingIndex::kNone)
+                    removedEnd_[open.back().removed] = static_cast<std::uint32_t>(removed_.size());
+                path.resize(open.back().pathLength);
+                open.pop_back();
+                if (open.empty()) {
+                    cursor.Advance();
+                    return;
+                }
+                break;
+            case Event::kEntry: take(cursor.Entry(), open.back().removed); break;
+            case Event::kDirectory: {
+                const std::uint32_t number = take(cursor.Entry(), open.back().removed);
+                const std::size_t length = path.size();
+                if (!path.empty()) path += '/';
+                path += cursor.Entry().name;
+                open.push_back({length, number});
+                break;
+            }
+            }
+        }
+    }
+
+
+    std::string_view RemovedPath(std::size_t r) const { return list_.old.Path(removed_[r]); }
+    std::string_view AddedPath(std::size_t a) const { return list_.now.Path(added_[a]); }
+
+    // Pairs each removed file with the added one whose key it shares, where
+    // exactly one of each holds that key: two copies of a file leave no
+    // way to tell which went where, so they stay removed and added.
+    void PairFiles(Round round) {
+        struct Holder {
+            std::string_view key;
+            bool added;
+            std::size_t at;
+        };
+        // The keys of this round that are made, not read off an entry; each
+        // in place before any is looked at (the holders view them).
+        std::vector<std::string> made;
+        if (round == Round::kSizeAndTime) made.reserve(removed_.size() + added_.size());
+        const auto keyOf = [&made, round](const ComparedEntries& side, std::uint32_t e) -> std::string_view {
+            switch (round) {
+            case Round::kSha256: return side.Sha256(e);
+            case Round::kXxh128: return side.Xxh128(e);
+            case Round::kSizeAndTime:
+                if (!side.HasSize(e) || !side.HasModified(e)) return std::string_view();
+                made.push_back(std::to_string(side.Size(e)) + " " + std::to_string(side.Modified(e)));
+                return made.back();
+            }
+            return std::string_view();
+        };
+        std::vector<Holder> holders;
+        for (std::size_t r = 0; r < removed_.size(); ++r) {
+            if (removedPartner_[r] != kNoPartner || list_.old.Kind(removed_[r]) != Kind::kFile) continue;
+            const std::string_view key = keyOf(list_.old, removed_[r]);
+            if (!key.empty()) holders.push_back({key, false, r});
+        }
+        for (std::size_t a = 0; a < added_.size(); ++a) {
+            if (addedPartner_[a] != kNoPartner || list_.now.Kind(added_[a]) != Kind::kFile) continue;
+            const std::string_view key = keyOf(list_.now, added_[a]);
+            if (!key.empty()) holders.push_back({key, true, a});
+        }
+        std::sort(holders.begin(), holders.end(), [](const Holder& x, const Holder& y) { return x.key < y.key; });
+        for (std::size_t begin = 0; begin < holders.size();) {
+            std::size_t end = begin;
+            std::size_t removedCount = 0, addedCount = 0, r = 0, a = 0;
+            for (; end < holders.size() && holders[end].key == holders[begin].key; ++end) {
+                if (holders[end].added) ++addedCount, a = holders[end].at;
+                else ++removedCount, r = holders[end].at;
+            }
+            begin = end;
+            if (removedCount != 1 || addedCount != 1) continue;
+            const SameBy same =
+                SameFile(list_.old.Entry(removed_[r]), list_.now.Entry(added_[a]), options_.guessMoves);
+            // A guess only where no digest both hold could tell them apart.
+            if (same == SameBy::kNone || (round == Round::kSizeAndTime && same != SameBy::kGuess)) continue;
+            removedPartner_[r] = a;
+            addedPartner_[a] = r;
+            guessedPair_[r] = same == SameBy::kGuess;
+        }
+    }
+
+    // A removed directory whose every entry is found, each under the same
+    // relative path, below one added directory that holds nothing else is
+    // one directory moved: one change instead of one a file. The added
+    // directory is the one a file paired above leads to.
+    void MoveDirectories() {
+        removedTaken_.assign(removed_.size(), false);
+        addedTaken_.assign(added_.size(), false);
+        // No file moved, no directory either.
+        if (std::all_of(removedPartner_.begin(), removedPartner_.end(), [](std::size_t p) { return p == kNoPartner; }))
+            return;
+        // Views of the added paths, which stay where they are from here on.
+        std::unordered_map<std::string_view, std::size_t> addedAt;
+        std::vector<std::string_view> addedPaths;
+        for (std::size_t a = 0; a < added_.size(); ++a) {
+            addedAt.emplace(AddedPath(a), a);
+            addedPaths.push_back(AddedPath(a));
+        }
+        std::sort(addedPaths.begin(), addedPaths.end());
+        // OLD's entries are numbered as its index numbers them, or, read
+        // side by side, as the removed entries are (each removed directory's
+        // entries all removed, right after it).
+        const ListingIndex* const index = index_;
+        const auto nodeCount = [this, index]() -> std::size_t {
+            return index != nullptr ? index->Count() : removed_.size();
+        };
+        const auto parentOf = [this, index](std::uint32_t node) {
+            return index != nullptr ? index->Parent(node) : removedParent_[node];
+        };
+        const auto endOf = [this, index](std::uint32_t node) {
+            return index != nullptr ? index->SubtreeEnd(node) : removedEnd_[node];
+        };
+        std::unordered_map<std::uint32_t, std::size_t> removedAt;
+        if (index != nullptr)
+            for (std::size_t r = 0; r < removed_.size(); ++r) removedAt.emplace(removedNode_[r], r);
+        // Below a removed directory every entry is removed too; kNoPartner
+        // where a listing that names one entry twice says otherwise.
+        const auto removedOf = [&removedAt, index](std::uint32_t entry) -> std::size_t {
+            if (index == nullptr) return entry;
+            const auto found = removedAt.find(entry);
+            return found == removedAt.end() ? kNoPartner : found->second;
+        };
+
+        // Only directories with a paired file below them can have moved
+        // whole: marked once, up from each such file, so a tree of removed
+        // directories without moves costs one pass, however deep.
+        std::vector<bool> pairedBelow(nodeCount(), false);
+        for (std::size_t r = 0; r < removed_.size(); ++r) {
+            if (removedPartner_[r] == kNoPartner) continue;
+            for (std::uint32_t up = parentOf(removedNode_[r]); up != ListingIndex::kNone && !pairedBelow[up];
+                 up = parentOf(up))
+                pairedBelow[up] = true;
+        }
+
+        // Outermost first: the removed entries come in the listing's order.
+        for (std::size_t d = 0; d < removed_.size(); ++d) {
+            if (removedTaken_[d] || list_.old.Kind(removed_[d]) != Kind::kDirectory || !list_.old.Entered(removed_[d]))
+                continue;
+            const std::uint32_t node = removedNode_[d];
+            if (!pairedBelow[node]) continue;
+            const std::uint32_t end = endOf(node);
+            const std::string prefix = std::string(RemovedPath(d)) + "/";
+            // Where a paired file below it went says where it would have gone.
+            std::string to;
+            for (std::uint32_t below = node + 1; below < end && to.empty(); ++below) {
+                const std::size_t r = removedOf(below);
+                if (r == kNoPartner) break;
+                if (removedPartner_[r] == kNoPartner) continue;
+                const std::string relative = std::string(RemovedPath(r).substr(prefix.size()));
+                const std::string there(AddedPath(removedPartner_[r]));
+                if (there.size() > relative.size() + 1 &&
+                    there.compare(there.size() - relative.size() - 1, std::string::npos, "/" + relative) == 0)
+                    to = there.substr(0, there.size() - relative.size() - 1);
+                else
+                    break;
+            }
+            if (to.empty()) continue;
+            const auto target = addedAt.find(to);
+            if (target == addedAt.end() || addedTaken_[target->second]) continue;
+            const std::uint32_t into = added_[target->second];
+            if (list_.now.Kind(into) != Kind::kDirectory || !list_.now.Entered(into)) continue;
+            // Nothing else below the new one.
+            const std::string below = to + "/";
+            const std::string pastBelow = to + "0";  // '0' follows '/'
+            const auto first = std::lower_bound(addedPaths.begin(), addedPaths.end(), std::string_view(below));
+            const auto last = std::lower_bound(addedPaths.begin(), addedPaths.end(), std::string_view(pastBelow));
+            if (static_cast<std::size_t>(last - first) != end - node - 1) continue;
+            bool whole = true, guessed = false;
+            std::vector<std::size_t> taken;
+            for (std::uint32_t entry = node + 1; entry < end && whole; ++entry) {
+                const std::size_t r = removedOf(entry);
+                if (r == kNoPartner) {
+                    whole = false;
+                    break;
+                }
+                const auto there = addedAt.find(below + std::string(RemovedPath(r).substr(prefix.size())));
+                if (there == addedAt.end() || addedTaken_[there->second]) {
+                    whole = false;
+                    break;
+                }
+                const ComparedEntry was = list_.old.Entry(removed_[r]);
+                const ComparedEntry now = list_.now.Entry(added_[there->second]);
+                const std::size_t partner = removedPartner_[r];
+                // An added entry paired with a file from elsewhere is that file's.
+                const std::size_t claimedBy = addedPartner_[there->second];
+                if (claimedBy != kNoPartner && claimedBy != r) {
+                    whole = false;
+                    break;
+                }
+                switch (was.kind) {
+                case Kind::kFile: {
+                    const SameBy same = SameFile(was, now, options_.guessMoves);
+                    whole = same != SameBy::kNone && (partner == kNoPartner || partner == there->second);
+                    guessed = guessed || same == SameBy::kGuess;
+                    break;
+                }
+                case Kind::kLink:
+                    whole = now.kind == Kind::kLink && was.hasTarget && now.hasTarget && was.target == now.target;
+                    break;
+                case Kind::kDirectory:
+                    whole = now.kind == Kind::kDirectory && was.entered && now.entered;
+                    break;
+                }
+                taken.push_back(there->second);
+            }
+            if (!whole) continue;
+            for (std::uint32_t entry = node; entry < end; ++entry) removedTaken_[removedOf(entry)] = true;
+            addedTaken_[target->second] = true;
+            for (const std::size_t a : taken) addedTaken_[a] = true;
+            ChangeList::Record move;
+            move.kind = ChangeKind::kMoved;
+            move.old = removed_[d];
+            move.now = into;
+            move.guessed = guessed;
+            directoryMoves_.push_back(move);
+        }
+    }
+
+    const ListingIndex* index_ = nullptr;  // none where both are read side by side
+    const CompareOptions& options_;
+    std::vector<std::uint8_t> seen_;  // each OLD entry: unseen (removed), seen, or below a directory not entered
+    ChangeList list_;                 // the entries kept, and the changed ones' records as they are found
+    std::vector<std::uint32_t> added_;        // in list_.now
+    std::vector<std::uint32_t> removed_;      // in list_.old, in OLD's order
+    std::vector<std::uint32_t> removedNode_;  // each removed entry's number in OLD
+    // Read side by side: each removed entry's removed directory (kNone for
+    // none) and where the removed entries below it end.
+    std::vector<std::uint32_t> removedParent_;
+    std::vector<std::uint32_t> removedEnd_;
+    std::vector<std::size_t> removedPartner_;  // the added file a removed one moved to
+    std::vector<std::size_t> addedPartner_;
+    std::vector<bool> guessedPair_;
+    std::vector<bool> removedTaken_;  // part of a directory moved whole
+    std::vector<bool> addedTaken_;
+    std::vector<ChangeList::Record> directoryMoves_;
+    std::size_t notEntered_ = 0;
+};
+
+ComparedListingState StateOf(const ReadReport& report) {
+    ComparedListingState state;
+    state.hasReport = report.found;
+    state.complete = report.complete;
+    state.stopped = report.stopped;
+    return state;
+}
+
+}  // namespace
+
+CompareCounts CountChanges(const ChangeList& changes) {
+    CompareCounts counts;
+    for (const ChangeList::Record& change : changes.records) {
+        switch (change.kind) {
+        case ChangeKind::kAdded: ++counts.added; break;
+        case ChangeKind::kRemoved: ++counts.removed; break;
+        case ChangeKind::kChanged: ++counts.changed; break;
+        case ChangeKind::kMoved: ++counts.moved; break;
+        case ChangeKind::kUnreadable: ++counts.unreadable; break;
+        }
+    }
+    return counts;
+}
+
+void ChangeList::Add(const Change& change) {
+    Record record;
+    record.kind = change.kind;
+    record.guessed = change.guessed;
+    switch (change.kind) {
+    case ChangeKind::kAdded:
+        record.now = now.Add(change.path, change.now);
+        break;
+    case ChangeKind::kUnreadable:
+        record.old = old.Add(change.path, ComparedEntry());
+        record.now = static_cast<std::uint32_t>(reasons.size());
+        reasons.push_back(change.reason);
+        break;
+    case ChangeKind::kMoved:
+        record.old = old.Add(change.path, change.old);
+        record.now = now.Add(change.to, change.now);
+        break;
+    case ChangeKind::kRemoved:
+    case ChangeKind::kChanged:
+        record.old = old.Add(change.path, change.old);
+        if (change.kind == ChangeKind::kChanged) record.now = now.Add({}, change.now);
+        break;
+    }
+    records.push_back(record);
+}
+
+void ChangeList::SortByPath() {
+    std::stable_sort(records.begin(), records.end(),
+                     [this](const Record& a, const Record& b) { return PathOf(a) < PathOf(b); });
+}
+
+Change ChangeList::At(std::size_t at) const {
+    const Record& record = records[at];
+    Change change;
+    change.kind = record.kind;
+    change.guessed = record.guessed;
+    change.path = std::string(PathOf(record));
+    if (record.kind == ChangeKind::kUnreadable) {
+        change.reason = reasons[record.now];
+        return change;
+    }
+    change.hasOld = record.kind != ChangeKind::kAdded;
+    change.hasNew = record.kind != ChangeKind::kRemoved;
+    if (change.hasOld) change.old = old.Entry(record.old);
+    if (change.hasNew) change.now = now.Entry(record.now);
+    if (record.kind == ChangeKind::kMoved) change.to = std::string(now.Path(record.now));
+    return change;
+}
+
+unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) { return DetailsOf(old, now); }
+
+OldListing::OldListing(std::FILE* listing) : listing_(listing) {}
+
+OldListing::~OldListing() = default;
+
+const ListingIndex& OldListing::Index() {
+    if (!index_) {
+        try {
+            JsonListingReader reader(listing_);
+            index_ = std::make_unique<ListingIndex>(reader);
+        } catch (const ListingReadError& error) {
+            throw CompareReadError(true, error);
+        }
+    }
+    return *index_;
+}
+
+HeldDetails OldListing::Held() { return Index().Held(); }
+
+namespace {
+
+// Where a listing can be read again from: its place now; -1 for a stream
+// that cannot go back (a pipe, a terminal).
+long ReadAgainFrom(std::FILE* listing) {
+    const long at = std::ftell(listing);
+    if (at < 0 || std::fseek(listing, at, SEEK_SET) != 0) return -1;
+    return at;
+}
+
+CompareResult CompareIndexed(const ListingIndex& old, std::FILE* newListing, const CompareOptions& options) {
+    Comparison comparison(old, options);
+    ReadReport newReport;
+    try {
+        JsonListingReader reader(newListing);
+        comparison.Read(reader);
+        newReport = reader.Report();
+    } catch (const ListingReadError& error) {
+        throw CompareReadError(false, error);
+    }
+    CompareResult result = comparison.Finish();
+    result.old = StateOf(old.Report());
+    result.now = StateOf(newReport);
+    return result;
+}
+
+}  // namespace
+
+CompareResult CompareSortedListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
+    Cursor old(oldListing, true);
+    Cursor now(newListing, false);
+    Comparison comparison(options);
+    comparison.Merge(old, now);
+    CompareResult result = comparison.Finish();
+    result.old = StateOf(old.Report());
+    result.now = StateOf(now.Report());
+    return result;
+}
+
+CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options) {
+    if (!old.index_) {
+        const long oldAt = ReadAgainFrom(old.listing_);
+        const long newAt = oldAt < 0 ? -1 : ReadAgainFrom(newListing);
+        if (newAt >= 0) {
+            try {
+                return CompareSortedListings(old.listing_, newListing, options);
+            } catch (const ListingsNotSorted&) {
+                if (std::fseek(old.listing_, oldAt, SEEK_SET) != 0 || std::fseek(newListing, newAt, SEEK_SET) != 0)
+                    throw std::runtime_error("cannot read the listings again");
+            }
+        }
+    }
+    return CompareIndexed(old.Index(), newListing, options);
+}
+
+CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
+    OldListing old(oldListing);
+    return CompareWithOld(old, newListing, options);
+}
