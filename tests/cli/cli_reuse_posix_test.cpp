@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -109,7 +111,11 @@ TEST_F(CliReusePosix, AFileNoOneMayReadKeepsItsEarlierDigests) {
     TempTree tree;
     tree.Add("locked.txt", "secret");
     tree.Add("open.txt", "hello\n");
+    // Both written long before either listing: a file written in the second
+    // it was first read is read again, with that run's reading time, and the
+    // listings would then differ by whether the runs fell in one second.
     SetTime(tree.Path("locked.txt"), 1577934245, 5);
+    SetTime(tree.Path("open.txt"), 1577934245, 7);
     std::vector<std::string> command;
     if (geteuid() == 0) {
         if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "root, and setpriv is not installed";
@@ -119,6 +125,10 @@ TEST_F(CliReusePosix, AFileNoOneMayReadKeepsItsEarlierDigests) {
     const SysPath old = tree.Path("../" + tree.Dir().filename().string() + "-old.json");
     ASSERT_EQ(RunCli(Listing(tree), old).exitCode, 0);
     ASSERT_EQ(chmod(old.c_str(), 0644), 0);
+    // The run that reuses comes in a later second than the reading it
+    // reuses, so a reading time made anew cannot pass for the earlier one.
+    const std::time_t listed = std::time(nullptr);
+    while (std::time(nullptr) <= listed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(chmod(tree.Path("locked.txt").c_str(), 0), 0);
     const SysPath out = scratch.Path("out"), err = scratch.Path("err");
     for (const bool reuse : {true, false}) {
