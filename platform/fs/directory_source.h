@@ -61,7 +61,8 @@ struct BatchEntry {
     // With the details, the same time in nanoseconds since 1970 (to the
     // step the system keeps), and the entry's identity where the same read
     // gives it (identified; POSIX: the stat, not following a link unless
-    // links are followed).
+    // links are followed). Not identified either where the time has no
+    // count of nanoseconds (nanosecond_time.h): it is 0 then.
     std::int64_t modifiedNs = 0;
     FileIdentity identity;
     bool identified = false;

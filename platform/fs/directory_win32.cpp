@@ -17,6 +17,7 @@
 #include "platform/fs/directory_source.h"
 #include "platform/fs/entry_attributes.h"
 #include "platform/fs/extended_path_win32.h"
+#include "platform/fs/nanosecond_time.h"
 #include "platform/text/wide_text.h"
 
 #include <windows.h>
@@ -83,10 +84,10 @@ namespace {
 // A buffer of the directory's listing read at once through its handle.
 constexpr std::size_t kListingBufferBytes = 64 * 1024;
 
-std::int64_t NanosecondsSince1970(const FILETIME& time) {
-    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+// A file time in nanoseconds since 1970: false where it does not fit.
+bool NanosecondsOf(const FILETIME& time, std::int64_t& out) {
     const auto ticks = static_cast<std::int64_t>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
-    return (ticks - kTicksFrom1601To1970) * 100;
+    return NanosecondsSince1970FromFileTime(ticks, out);
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ BatchEntry& AddEntry(const SysDirectory& directory, EntryBatch& batch, const wch
     entry.attr = static_cast<int>(attributes);
     entry.size = size;
     entry.modified = SecondsSince1970(written);
-    entry.modifiedNs = NanosecondsSince1970(written);
+    (void)NanosecondsOf(written, entry.modifiedNs);  // 0 where it does not fit
     entry.dotOrDotDot = (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
     if (directory.options.names == NameEncoding::kUtf8)
         AssignUtf8FromWide(converted, name, length);
@@ -182,7 +183,8 @@ int ReadIdentifiedEntries(SysDirectory& directory, EntryBatch& batch, std::size_
         BatchEntry& entry = AddEntry(directory, batch, name.c_str(), length, record.FileAttributes,
                                      static_cast<std::uint64_t>(record.EndOfFile.QuadPart), AsFileTime(record.LastWriteTime));
         entry.identity = {directory.volume, static_cast<std::uint64_t>(record.FileId.QuadPart)};
-        entry.identified = true;
+        // Only an entry whose time is told exactly may be taken as unchanged.
+        entry.identified = NanosecondsOf(AsFileTime(record.LastWriteTime), entry.modifiedNs);
         if (record.NextEntryOffset == 0) directory.listedMore = false;
         else directory.next += record.NextEntryOffset;
     }

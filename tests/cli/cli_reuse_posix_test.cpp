@@ -104,6 +104,26 @@ TEST_F(CliReusePosix, ATimeOneNanosecondOffIsRead) {
     EXPECT_NE(StampsMarked(LineOf(fresh.out, "later.txt")), StampsMarked(LineOf(ReadFile(old), "later.txt")));
 }
 
+// A time past 2262 has no count of nanoseconds since 1970 in 64 bits: the
+// file gets its digests but no stamp (a count wrapped round would be some
+// other time), and a run reusing reads it again.
+TEST_F(CliReusePosix, ATimeBeyondTheNanosecondCountGetsNoStamp) {
+    TempTree tree;
+    tree.Add("far.txt", "from far ahead");
+    SetTime(tree.Path("far.txt"), 10413792000, 5);  // 2300-01-01
+    struct stat st;
+    ASSERT_EQ(stat(tree.Path("far.txt").c_str(), &st), 0);
+    if (st.st_mtim.tv_sec != 10413792000) GTEST_SKIP() << "the file system keeps no time past 2262";
+    const SysPath old = scratch.Path("old.json");
+    ASSERT_EQ(RunCli(Listing(tree), old).exitCode, 0);
+    const std::string line = LineOf(ReadFile(old), "far.txt");
+    EXPECT_NE(line.find("\"sha256\": \""), std::string::npos) << line;
+    EXPECT_EQ(line.find("modified_ns"), std::string::npos) << line;
+    const CliResult reused = RunCli(Listing(tree, {"--reuse", Arg(old)}));
+    ASSERT_EQ(reused.exitCode, 0) << reused.err;
+    EXPECT_EQ(LineOf(reused.out, "far.txt"), line);
+}
+
 // A file that cannot be opened still has its digests: reuse never opens a
 // file. Run as another user where the tests run as root, whom no mode keeps
 // out.
