@@ -7,8 +7,10 @@
 #include "interrupt.h"
 #include "terminal_listing.h"
 #include "test_hold.h"
+#include "engine/content_reuse.h"
 #include "engine/exclusion.h"
 #include "engine/listing.h"
+#include "platform/fs/input_file.h"
 #include "platform/fs/listing_names.h"
 #include "platform/fs/system_error.h"
 #include "platform/text/string_list.h"
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <optional>
 
@@ -32,6 +35,44 @@ public:
     MasksInUse(const MasksInUse&) = delete;
     MasksInUse& operator=(const MasksInUse&) = delete;
 };
+
+}  // namespace
+
+namespace {
+
+// Loads the earlier listing --reuse names; false, said on stderr, when it
+// cannot be read or is not a listing (its line named).
+bool LoadReuse(const CliOptions& options, NameEncoding encoding, ContentReuse& reuse) {
+    const std::string named = "\"" + PrintableText(options.reuse) + "\"";
+    // Its names are matched byte for byte with the walk's: both UTF-8.
+    if (encoding != NameEncoding::kUtf8) {
+        Complain("--reuse needs names in UTF-8: --encoding utf-8, or --format json, html, sha256sum or xxh128sum "
+                 "(see tembrel-list --help)");
+        return false;
+    }
+    int error = 0;
+    const InputFile in = OpenInputFile(PathFromArgument(options.reuse), error);
+    if (!in) {
+        Complain("cannot read " + named + ": " + PrintableText(ReasonText(error)));
+        return false;
+    }
+    try {
+        reuse.Load(in.get());
+    } catch (const ListingReadError& problem) {
+        Complain(named + " is not a listing to reuse: " + PrintableText(problem.what()));
+        return false;
+    }
+    if (std::ferror(in.get())) {
+        Complain("cannot read " + named);
+        return false;
+    }
+    if (options.rehashOlderThanDays >= 0) {
+        constexpr std::int64_t kSecondsPerDay = 86400;
+        const auto now = static_cast<std::int64_t>(std::time(nullptr));
+        reuse.SetOldestTaken(now - options.rehashOlderThanDays * kSecondsPerDay + 1);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -59,6 +100,11 @@ int RunListCommand(const CliOptions& options, std::FILE* into) {
     const MasksInUse inUse(masks);
 
     WalkOptions walk = options.walk;
+    ContentReuse reuse;
+    if (!options.reuse.empty()) {
+        if (!LoadReuse(options, encoding, reuse)) return kExitUsage;
+        walk.reuse = &reuse;
+    }
     // The walk's own thread reads too: the rest are read-ahead workers.
     walk.readAheadWorkers = options.jobs - 1;
     // Files' content is read by as many threads as --jobs says; without it,

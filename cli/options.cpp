@@ -55,6 +55,24 @@ int MaxDepthOf(const std::string& depth) {
     return value;
 }
 
+// Days as --rehash-older-than takes them: 0 (every digest) to a limit far
+// beyond any listing's age.
+int DaysOf(const std::string& days) {
+    constexpr int kMostDays = 1000000;
+    int value = -1;
+    for (const char digit : days) {
+        if (digit < '0' || digit > '9' || value > kMostDays) {
+            value = -1;
+            break;
+        }
+        value = (value < 0 ? 0 : value * 10) + (digit - '0');
+    }
+    if (value < 0 || value > kMostDays)
+        throw UsageError("--rehash-older-than takes a number of days from 0 to " + std::to_string(kMostDays) +
+                         ", not \"" + days + "\"");
+    return value;
+}
+
 bool SortByNameOf(const std::string& order) {
     if (order == "name") return true;
     if (order == "none") return false;
@@ -86,6 +104,8 @@ enum LongOnly : int {
     kTimes,
     kHash,
     kSummary,
+    kReuse,
+    kRehashOlderThan,
     kVersion,
     kCompare,
     kGuessMoves,
@@ -111,6 +131,8 @@ const option kLongOptions[] = {
     {"times", no_argument, nullptr, kTimes},
     {"hash", required_argument, nullptr, kHash},
     {"summary", no_argument, nullptr, kSummary},
+    {"reuse", required_argument, nullptr, kReuse},
+    {"rehash-older-than", required_argument, nullptr, kRehashOlderThan},
     {"compare", required_argument, nullptr, kCompare},
     {"guess-moves", no_argument, nullptr, kGuessMoves},
     {"extra", no_argument, nullptr, kExtra},
@@ -247,6 +269,13 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
         case kSummary:
             options.summary = true;
             break;
+        case kReuse:
+            if (value.empty()) throw UsageError("--reuse needs a listing");
+            options.reuse = value;
+            break;
+        case kRehashOlderThan:
+            options.rehashOlderThanDays = DaysOf(value);
+            break;
         case kCompare:
             if (value.empty()) throw UsageError("--compare needs the older listing");
             options.compareOld = value;
@@ -266,6 +295,10 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
     const std::vector<std::string> operands(args.begin() + (optind - 1), args.end());
 
     if (options.action == CliAction::kCompare) {
+        // The compare lists NEW with the details OLD holds; it takes no
+        // digests from a third listing, and saying so beats ignoring it.
+        if (!options.reuse.empty() || options.rehashOlderThanDays >= 0)
+            throw UsageError("--reuse is not for --compare");
         // The report is read by a person or a script, in text or JSON, or
         // in a browser.
         if (options.formatGiven && std::string(options.format->name) != "text" &&
@@ -286,6 +319,9 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
     // output, as other listers do.
     if (operands.empty()) throw UsageError("missing DIRECTORY and OUTPUT");
     if (operands.size() > 2) throw UsageError("unexpected operand \"" + operands[2] + "\" (options go first)");
+    if (!options.reuse.empty() && !options.walk.ReadsContents() && !options.format->requiredDigest)
+        throw UsageError("--reuse needs --hash");
+    if (options.rehashOlderThanDays >= 0 && options.reuse.empty()) throw UsageError("--rehash-older-than needs --reuse");
     options.directory = operands[0];
     options.output = operands.size() == 2 ? operands[1] : "-";
     if (options.directory.empty()) throw UsageError("DIRECTORY is empty");

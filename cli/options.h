@@ -36,6 +36,8 @@ struct CliOptions {
     std::vector<std::string> excludes;  // in the order given
     WalkOptions walk = DefaultWalk();   // links, devices, depth, order, names left out
     bool summary = false;               // "N directories, M files" on stderr at the end
+    std::string reuse;                  // --reuse: an earlier JSON listing whose digests are taken; empty for none
+    int rehashOlderThanDays = -1;       // --rehash-older-than: digests this many days old are read again; -1: none
     std::string directory;
     std::string output;  // "-" is standard output, as is no OUTPUT at all
     // --compare OLD: the older JSON listing; then directory is NEW (a JSON

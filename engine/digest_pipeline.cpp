@@ -1,10 +1,12 @@
 #include "digest_pipeline.h"
 
 #include "platform/hash/file_reading.h"
+#include "platform/hash/file_stamp.h"
 #include "platform/hash/rotational.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <utility>
 
 namespace {
@@ -185,6 +187,15 @@ void DigestPipeline::Other(const AnsiString& name, const EntryDetails& details) 
     Queue(std::move(entry));
 }
 
+void DigestPipeline::Reused(const AnsiString& name, const EntryDetails& details, const FileDigests& digests,
+                            const ContentStamp& stamp) {
+    Waiting entry = Entry(Waiting::Kind::kFile, name, details);
+    entry.reused = entry.stamped = true;
+    entry.digests = digests;
+    entry.stamp = stamp;
+    Queue(std::move(entry));
+}
+
 void DigestPipeline::LeaveDirectory(const AnsiString& name) { Queue(Entry(Waiting::Kind::kLeave, name, {})); }
 
 void DigestPipeline::ProblemFound(const Problem& problem) {
@@ -201,6 +212,11 @@ void DigestPipeline::File(const AnsiString& name, const EntryDetails& details, O
     entry.content = true;
     entry.counted = counted;
     if (file.IsOpen() && !stopped_) {
+        // The stamp of the file whose content is read, from the open file
+        // itself, before the reading: a later run takes the digests only
+        // for this very file, unchanged since.
+        entry.stamped = StampOfOpenFile(file.Get(), entry.stamp.file);
+        entry.stamp.hashedAt = static_cast<std::int64_t>(std::time(nullptr));
         if (workers_.empty()) StartWorkers(file.Get());
         while (freeJobs_.empty()) TellFront(true);
         entry.job = freeJobs_.back();
@@ -275,7 +291,7 @@ void DigestPipeline::Tell(Waiting& entry) {
         break;
     case Waiting::Kind::kFile:
         if (entry.details.target) entry.details.target = &entry.target;
-        TellFile(entry, none_, nullptr);
+        TellFile(entry, entry.reused ? entry.digests : none_, nullptr);
         break;
     case Waiting::Kind::kLeave:
         output_.form.LeaveDirectory(entry.name);
@@ -313,6 +329,8 @@ void DigestPipeline::TellFile(Waiting& entry, FileDigests& digests, const HashRe
         output_.report(entry.problem);
     }
     if (entry.content) entry.details.digests = hashed ? &digests : &none_;
+    if (entry.reused) entry.details.digests = &digests;
+    if (entry.stamped && (hashed || entry.reused)) entry.details.stamp = &entry.stamp;
     output_.form.File(entry.name, entry.details);
     if (read && result->outcome == HashOutcome::Stopped) stopped_ = true;
 }

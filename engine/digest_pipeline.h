@@ -85,6 +85,10 @@ public:
               std::uint64_t counted);
     // A file or link with nothing to read, in its turn.
     void Other(const AnsiString& name, const EntryDetails& details);
+    // A file whose digests an earlier listing gave (not read): told with
+    // them and the stamp they were taken for, in its turn.
+    void Reused(const AnsiString& name, const EntryDetails& details, const FileDigests& digests,
+                const ContentStamp& stamp);
     void LeaveDirectory(const AnsiString& name);
     void ProblemFound(const Problem& problem);
 
@@ -115,6 +119,10 @@ private:
         Problem problem;     // kProblem; kFile: where, told when it has no digests
         int openError = 0;
         bool content = false;  // kFile: a file to be read for its digests
+        bool reused = false;   // kFile: a file whose digests an earlier listing gave
+        FileDigests digests;   // those digests
+        bool stamped = false;  // kFile with content or reused: stamp is the file's
+        ContentStamp stamp;
         std::uint64_t counted = 0;  // kFile with content: its bytes in the walk's statistics
         int job = -1;          // kFile handed to a worker: its slot in jobs_
     };

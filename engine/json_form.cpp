@@ -3,7 +3,9 @@
 //
 //   {"directory": "C:\\Work", "contents": [
 //   {"type": "directory", "name": "src", "modified": "2026-12-15T11:10:59Z", "contents": [
-//   {"type": "file", "name": "main.cpp", "size": 1234, "modified": "2026-12-15T11:10:59Z"}
+//   {"type": "file", "name": "main.cpp", "size": 1234, "modified": "2026-12-15T11:10:59Z"},
+//   {"type": "file", "name": "a.txt", "size": 6, "sha256": "5891b5b5…", "modified_ns": 1765797059123456789,
+//    "volume": 2049, "file_id": 1311242, "hashed_at": 1765800000}
 //   ]},
 //   {"type": "file", "name": "caf\ufffd.txt", "name_bytes": "Y2Fm6S50eHQ="},
 //   {"type": "link", "name": "latest", "target": "src/main.cpp", "size": 12},
@@ -13,7 +15,13 @@
 //
 // "size" and "bytes" come with sizes asked for, "modified" with times; a
 // file's "sha256" and "xxh128" (lower-case hex) with those digests asked for
-// (--hash), left out where one could not be made. A name
+// (--hash), left out where one could not be made. With its digests a file
+// has what lets a later run take them without reading it (--reuse): its
+// "size" (even without sizes asked for), its last-write time in nanoseconds
+// since 1970 ("modified_ns"), its identity ("volume" and "file_id": device
+// and inode on POSIX, volume serial number and file index on Windows) and
+// when its content was read ("hashed_at", seconds since 1970), each as the
+// open file told it. A name
 // that is not valid UTF-8 has each byte that is not part of a sequence as
 // U+FFFD, and its bytes in "name_bytes" (base64), so no name is lost. Every
 // character JSON does not allow raw is escaped. A symbolic link not followed
@@ -94,9 +102,17 @@ private:
         AppendJsonBytesField(line_, "name", name.str());
         if (details.target) AppendJsonBytesField(line_, "target", *details.target);
         if (details.size) line_ += ", \"size\": " + std::to_string(details.bytes);
+        else if (details.stamp) line_ += ", \"size\": " + std::to_string(details.stamp->file.size);
         if (details.time) line_ += ", \"modified\": \"" + UtcTime(details.modified) + "\"";
         if (details.digests && !details.digests->sha256.empty()) line_ += ", \"sha256\": \"" + details.digests->sha256 + "\"";
         if (details.digests && !details.digests->xxh128.empty()) line_ += ", \"xxh128\": \"" + details.digests->xxh128 + "\"";
+        if (details.stamp) {
+            const ContentStamp& stamp = *details.stamp;
+            line_ += ", \"modified_ns\": " + std::to_string(stamp.file.modifiedNs) +
+                     ", \"volume\": " + std::to_string(stamp.file.volume) +
+                     ", \"file_id\": " + std::to_string(stamp.file.file) +
+                     ", \"hashed_at\": " + std::to_string(stamp.hashedAt);
+        }
     }
 
     ListingBuffer& out_;

@@ -272,6 +272,16 @@ std::uint64_t JsonListingReader::ReadUnsigned() {
     return value;
 }
 
+std::int64_t JsonListingReader::ReadSigned() {
+    SkipSpace();
+    const bool negative = Peek() == '-';
+    if (negative) Get();
+    const std::uint64_t magnitude = ReadUnsigned();
+    const std::uint64_t most = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    if (magnitude > most) throw ListingReadError(line_, "a number too large for a time");
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
 bool JsonListingReader::ReadBool() {
     SkipSpace();
     const char* word = Peek() == 't' ? "true" : Peek() == 'f' ? "false" : nullptr;
@@ -419,6 +429,14 @@ bool JsonListingReader::ReadEntryMembers() {
     entry_.target.clear();
     entry_.sha256.clear();
     entry_.xxh128.clear();
+    entry_.hasModifiedNs = false;
+    entry_.modifiedNs = 0;
+    entry_.hasVolume = false;
+    entry_.volume = 0;
+    entry_.hasFileId = false;
+    entry_.fileId = 0;
+    entry_.hasHashedAt = false;
+    entry_.hashedAt = 0;
     entry_.entered = true;
     entry_.reason.clear();
     bool typed = false, named = false, nameFromBytes = false, targetFromBytes = false;
@@ -480,6 +498,18 @@ bool JsonListingReader::ReadEntryMembers() {
             ReadStringInto(entry_.xxh128);
             if (!IsDigestHex(entry_.xxh128, 32))
                 throw ListingReadError(line_, "expected 32 lower-case hex digits in \"xxh128\"");
+        } else if (key == "modified_ns") {
+            entry_.modifiedNs = ReadSigned();
+            entry_.hasModifiedNs = true;
+        } else if (key == "volume") {
+            entry_.volume = ReadUnsigned();
+            entry_.hasVolume = true;
+        } else if (key == "file_id") {
+            entry_.fileId = ReadUnsigned();
+            entry_.hasFileId = true;
+        } else if (key == "hashed_at") {
+            entry_.hashedAt = ReadSigned();
+            entry_.hasHashedAt = true;
         } else if (key == "entered") {
             entry_.entered = ReadBool();
         } else if (key == "reason") {

@@ -39,6 +39,16 @@ struct ReadEntry {
     std::string target;         // its bytes
     std::string sha256;         // lower-case hex; empty where none
     std::string xxh128;
+    // What lets a run take the digests without reading the file again
+    // (each with its has*: the listing held it).
+    bool hasModifiedNs = false;
+    std::int64_t modifiedNs = 0;  // nanoseconds since 1970, UTC
+    bool hasVolume = false;
+    std::uint64_t volume = 0;
+    bool hasFileId = false;
+    std::uint64_t fileId = 0;
+    bool hasHashedAt = false;
+    std::int64_t hashedAt = 0;  // seconds since 1970, UTC
     bool entered = true;        // a directory listed but not entered: false, and why
     std::string reason;
 };
@@ -74,6 +84,8 @@ public:
     Event Next();
     const ReadEntry& Entry() const { return entry_; }
     const ReadReport& Report() const { return report_; }
+    // The line the reader has come to (from 1): where the last entry ends.
+    std::size_t Line() const { return line_; }
 
 private:
     // The next character, EOF at the end; inline, as every character of a
@@ -92,6 +104,7 @@ private:
     void ReadStringInto(std::string& text);  // replaces text
     std::string ReadNumberText();
     std::uint64_t ReadUnsigned();
+    std::int64_t ReadSigned();
     bool ReadBool();
     void SkipValue(int depth = 0);
     // Reads an entry object's members up to its end, or up to the value of

@@ -89,6 +89,9 @@ bool WriteListing(const SysPath& directory, std::FILE* stream, const ListingForm
     root.sha256 = counting.sha256;
     root.xxh128 = counting.xxh128;
     if (!counting.statistics) counting.statistics = &counted;
+    // Reuse is decided on each file's identity, size and time: the walk reads
+    // them whether the listing writes them or not.
+    if (counting.reuse) counting.stamps = true;
     counting.linkTargets = format.linkTargets;
 
     ListingBuffer out(stream);

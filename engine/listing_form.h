@@ -7,6 +7,7 @@
 // A form writes into the run's ListingBuffer and belongs, as the buffer
 // does, to the walk's thread.
 #include "problem.h"
+#include "platform/hash/file_stamp.h"
 #include "platform/text/ansi_string.h"
 
 #include <cstddef>
@@ -17,6 +18,13 @@
 struct FileDigests {
     std::string sha256;
     std::string xxh128;
+};
+
+// What lets a later listing take a file's digests without reading it again:
+// the file as it was when its content was read, and when that was.
+struct ContentStamp {
+    FileStamp file;
+    std::int64_t hashedAt = 0;  // seconds since 1970, UTC
 };
 
 // What is written of an entry besides its name; nothing by default. The XML
@@ -38,6 +46,9 @@ struct EntryDetails {
     // asked for or could not be made (then a problem says why); null for
     // a directory, or when no digest was asked for.
     const FileDigests* digests = nullptr;
+    // With a file's digests: its stamp, where it is known (the JSON form
+    // writes it, so the listing can be reused); null otherwise.
+    const ContentStamp* stamp = nullptr;
 };
 
 // The listed directory, as the forms name it.

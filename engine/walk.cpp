@@ -1,5 +1,6 @@
 #include "walk.h"
 
+#include "content_reuse.h"
 #include "exclusion.h"
 #include "listing.h"
 #include "platform/fs/directory_source.h"
@@ -179,12 +180,40 @@ void DirectoryWalk::TellFile(TSearchRec& rec, const EntryDetails& details) {
         contents_->Other(rec.Name, details);
         return;
     }
+    if (options_.reuse && !StopRequested) {
+        FileDigests digests;
+        ContentStamp stamp;
+        if (ReusedDigests(rec, digests, stamp)) {
+            contents_->Reused(rec.Name, details, digests, stamp);
+            return;
+        }
+    }
     OwnedFile file;
     int error = StopRequested ? 0 : OpenCurrentFile(rec, file);
     // The files in flight hold descriptors: with the process out of them,
     // those files are finished first and the open tried again.
     if (IsOutOfHandles(error) && contents_->CloseFilesInFlight()) error = OpenCurrentFile(rec, file);
     contents_->File(rec.Name, details, std::move(file), error, ProblemAt(rec), rec.Size);
+}
+
+// Decided on what the walk's own read of the directory told (the entry's
+// identity, size and time, links not followed unless the walk follows
+// them): the file is never opened to decide. A file the walk could not tell
+// all of is read.
+bool DirectoryWalk::ReusedDigests(const TSearchRec& rec, FileDigests& digests, ContentStamp& stamp) {
+    if (!rec.Identified || rec.DetailsError != 0) return false;
+    stamp.file.size = rec.Size;
+    stamp.file.modifiedNs = rec.ModifiedNs;
+    stamp.file.volume = rec.Volume;
+    stamp.file.file = rec.FileId;
+    // The path below the listed directory as the earlier listing spells it:
+    // names in the listing's encoding, '/' between them (no name holds a
+    // separator of its system).
+    reusePath_.assign(displayPath_.str(), levelEnds_.front(), std::string::npos);
+    for (char& c : reusePath_)
+        if (c == PathDelim) c = '/';
+    reusePath_ += rec.Name.str();
+    return options_.reuse->Find(reusePath_, stamp.file, options_.sha256, options_.xxh128, digests, stamp.hashedAt);
 }
 
 Problem DirectoryWalk::ProblemAt(const TSearchRec& rec) const {

@@ -48,6 +48,9 @@ private:
     // A file's line; with digests asked for, it waits for its content to be
     // read (the file is opened here, by the walk, relative to its directory).
     void TellFile(TSearchRec& rec, const EntryDetails& details);
+    // With an earlier listing to reuse: whether it gives the file's digests
+    // (and the stamp they are told with).
+    bool ReusedDigests(const TSearchRec& rec, FileDigests& digests, ContentStamp& stamp);
     // Something of the entry rec holds could not be read: its details, a
     // link's target; error is the system's code.
     void ReportEntry(const TSearchRec& rec, int error);
@@ -73,6 +76,7 @@ private:
     // length at each depth in realLevelEnds_.
     SysString realPath_;
     std::vector<std::size_t> realLevelEnds_;
+    std::string reusePath_;  // the file looked up in the earlier listing, kept between files
     int realNamesMissing_ = 0;  // levels whose real name the walk did not keep: realPath_ is not told
     bool incomplete_ = false;
     // With digests asked for: what reads the files, through which

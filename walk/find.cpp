@@ -48,6 +48,10 @@ int HandOut(TSearchRec& rec) {
     rec.Size = entry.size;
     rec.Modified = entry.modified;
     rec.DetailsError = entry.detailsError;
+    rec.ModifiedNs = entry.modifiedNs;
+    rec.Identified = entry.identified;
+    rec.Volume = entry.identity.volume;
+    rec.FileId = entry.identity.file;
     rec.IsLink = entry.link;
     rec.LinkError = entry.linkError;
     if (entry.targetLength != 0)

@@ -34,6 +34,7 @@ enum : int {
 enum class Unentered : int { kEntered, kDepthLimit, kOtherDevice };
 
 struct FindState;  // one directory of a walk (find.cpp)
+class ContentReuse;  // the caller's, never looked into by the walk
 
 // One directory search: the current entry and the open enumeration behind it.
 // The record owns its enumeration, so a record that goes out of scope releases
@@ -64,6 +65,13 @@ struct TSearchRec {
     std::uint64_t Size = 0;
     std::int64_t Modified = 0;
     int DetailsError = 0;
+    // With the details read: the last-write time in nanoseconds since 1970,
+    // and, where the same read told it (Identified), the entry's identity
+    // (POSIX: device and inode; Windows: volume serial and file index).
+    std::int64_t ModifiedNs = 0;
+    bool Identified = false;
+    std::uint64_t Volume = 0;
+    std::uint64_t FileId = 0;
 
     // True for the "." and ".." entries, decided on the system's own name (a
     // look-alike such as two fullwidth dots is an ordinary directory).
@@ -126,6 +134,13 @@ struct WalkOptions {
     // (TSearchRec::LinkTarget) and its size is its own, as lstat gives it.
     // Costs one readlink a link, and nothing for other entries.
     bool linkTargets = false;
+    // Each entry's details are read, written or not (its size, nanosecond
+    // time and identity tell whether a file's content is the one read
+    // before): what the caller uses reuse for.
+    bool stamps = false;
+    // Not the walk's: digests of an earlier listing the caller may take
+    // instead of reading a file again (engine/content_reuse.h); null for none.
+    const ContentReuse* reuse = nullptr;
     // Each file's content is to be read for these digests (the caller
     // opens it with OpenCurrentFile): the walk keeps every entry's real name
     // and, on POSIX, its directory open while it hands its files out.

@@ -14,7 +14,8 @@ ReadOptions ReadingFor(NameEncoding names, const WalkOptions& options) {
     reading.followLinks = options.followLinks;
     reading.linkTargets = options.linkTargets && !options.followLinks;
     reading.allRealNames = (options.sortByName && !kNamesAreBytes) || options.ReadsContents();
-    reading.details = options.sizes || options.times;
+    reading.details = options.sizes || options.times || options.stamps;
+    reading.identities = options.stamps;
     return reading;
 }
 

@@ -12,6 +12,7 @@
 // link after its parent was read fails to open ("Not a directory") instead
 // of leading elsewhere.
 #include "platform/fs/directory_source.h"
+#include "platform/fs/nanosecond_time.h"
 #include "platform/fs/entry_attributes.h"
 
 #include <dirent.h>
@@ -158,6 +159,8 @@ int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
                 const bool sized = S_ISREG(st.st_mode) || (link && options.linkTargets);
                 entry.size = sized ? static_cast<std::uint64_t>(st.st_size) : 0;
                 entry.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+                entry.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+                entry.identified = NanosecondsSince1970(entry.modified, st.st_mtim.tv_nsec, entry.modifiedNs);
             } else {
                 entry.detailsError = errno;
                 entry.attr = AttrOf(IsDirectory(directory.fd, raw->d_type, raw->d_name, followLinks, link));

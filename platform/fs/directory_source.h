@@ -58,6 +58,14 @@ struct BatchEntry {
     int detailsError = 0;
     std::uint64_t size = 0;
     std::int64_t modified = 0;
+    // With the details, the same time in nanoseconds since 1970 (to the
+    // step the system keeps), and the entry's identity where the same read
+    // gives it (identified; POSIX: the stat, not following a link unless
+    // links are followed). Not identified either where the time has no
+    // count of nanoseconds (nanosecond_time.h): it is 0 then.
+    std::int64_t modifiedNs = 0;
+    FileIdentity identity;
+    bool identified = false;
 };
 
 // Entries read from one directory, their names kept together: a batch costs
@@ -106,6 +114,10 @@ struct ReadOptions {
     bool linkTargets = false;  // POSIX, links not followed: each link's target is read, and its own size kept
     bool allRealNames = false; // every entry's real name is kept, not only directories'
     bool details = false;      // each entry's size and last-write time are read too
+    // With the details, each entry's identity as well (BatchEntry::identified).
+    // POSIX: the same stat gives it. Windows: the directory is read through
+    // a handle of its own, whose listing holds each entry's file index.
+    bool identities = false;
 };
 
 // Opens the directory for reading its entries: 0, or the system's error.

@@ -17,25 +17,40 @@
 #include "platform/fs/directory_source.h"
 #include "platform/fs/entry_attributes.h"
 #include "platform/fs/extended_path_win32.h"
+#include "platform/fs/nanosecond_time.h"
 #include "platform/text/wide_text.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
+#include <string>
 #include <memory>
+#include <vector>
 
 struct SysDirectory {
     HANDLE search = INVALID_HANDLE_VALUE;
     ReadOptions options;
     WIN32_FIND_DATAW data;
     bool pending = false;  // data holds an entry not yet taken
+    // With identities asked for, the directory's own handle instead of a
+    // search: its listing is read a buffer at a time, each entry with its
+    // file index; volume is the directory's volume serial number, every
+    // entry's but a mount point's (a directory, never reused).
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::uint64_t volume = 0;
+    std::vector<unsigned char> listed;  // FILE_ID_BOTH_DIR_INFO records
+    std::size_t next = 0;               // the next record's offset in listed
+    bool listedMore = false;            // listed holds records not yet taken
 };
 
 void SysDirectoryCloser::operator()(SysDirectory* directory) const noexcept {
     const std::unique_ptr<SysDirectory> owned(directory);
     if (owned->search != INVALID_HANDLE_VALUE) ::FindClose(owned->search);
+    if (owned->handle != INVALID_HANDLE_VALUE) ::CloseHandle(owned->handle);
 }
 
 const bool kNamesAreBytes = false;
@@ -64,6 +79,19 @@ std::int64_t SecondsSince1970(const FILETIME& time) {
 
 }  // namespace
 
+namespace {
+
+// A buffer of the directory's listing read at once through its handle.
+constexpr std::size_t kListingBufferBytes = 64 * 1024;
+
+// A file time in nanoseconds since 1970: false where it does not fit.
+bool NanosecondsOf(const FILETIME& time, std::int64_t& out) {
+    const auto ticks = static_cast<std::int64_t>(static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+    return NanosecondsSince1970FromFileTime(ticks, out);
+}
+
+}  // namespace
+
 SysString RootPath(const SysPath& path) { return ExtendedPath(IncludeTrailingPathDelimiter(path).native()); }
 
 int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, SysDirectoryPtr& out, FileIdentity&,
@@ -72,6 +100,21 @@ int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, S
     const std::wstring pattern = address.path + L'*';
     auto made = std::make_unique<SysDirectory>();
     made->options = options;
+    if (options.details && options.identities) {
+        made->handle = CreateFileW(address.path.c_str(), FILE_LIST_DIRECTORY,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION info;
+        if (made->handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(made->handle, &info)) {
+            const DWORD error = GetLastError();
+            if (made->handle != INVALID_HANDLE_VALUE) CloseHandle(made->handle);
+            return error != 0 ? static_cast<int>(error) : ERROR_ACCESS_DENIED;
+        }
+        made->volume = info.dwVolumeSerialNumber;
+        made->listed.resize(kListingBufferBytes);
+        out.reset(made.release());
+        return 0;
+    }
     // Basic information only (no 8.3 names asked for) and large fetches:
     // the fastest enumeration the system offers.
     made->search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &made->data, FindExSearchNameMatch, nullptr,
@@ -84,32 +127,80 @@ int OpenDirectory(const DirectoryAddress& address, const ReadOptions& options, S
 
 std::intptr_t FileOpeningHandle(const SysDirectory&) { return -1; }
 
-int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
+namespace {
+
+// One entry as either way of reading gives it. The details come with the
+// enumeration, at no extra call.
+BatchEntry& AddEntry(const SysDirectory& directory, EntryBatch& batch, const wchar_t* name, std::size_t length,
+                     DWORD attributes, std::uint64_t size, const FILETIME& written) {
     thread_local std::string converted;  // one name at a time, before it joins the store
+    BatchEntry& entry = batch.entries.emplace_back();
+    entry.attr = static_cast<int>(attributes);
+    entry.size = size;
+    entry.modified = SecondsSince1970(written);
+    (void)NanosecondsOf(written, entry.modifiedNs);  // 0 where it does not fit
+    entry.dotOrDotDot = (length == 1 && name[0] == L'.') || (length == 2 && name[0] == L'.' && name[1] == L'.');
+    if (directory.options.names == NameEncoding::kUtf8)
+        AssignUtf8FromWide(converted, name, length);
+    else
+        AssignAnsiFromWide(converted, name, length);
+    entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
+    entry.nameLength = static_cast<std::uint32_t>(converted.size());
+    batch.names += converted;
+    const bool subdirectory = (attributes & FILE_ATTRIBUTE_DIRECTORY) && !entry.dotOrDotDot;
+    if (!subdirectory && !directory.options.allRealNames) return entry;
+    entry.mayLeadBack = subdirectory && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.realOffset = static_cast<std::uint32_t>(batch.realNames.size());
+    entry.realLength = static_cast<std::uint32_t>(length);
+    batch.realNames.append(name, length);
+    return entry;
+}
+
+FILETIME AsFileTime(const LARGE_INTEGER& time) {
+    FILETIME made;
+    made.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time.QuadPart) & 0xFFFFFFFF);
+    made.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time.QuadPart) >> 32);
+    return made;
+}
+
+// Through the directory's own handle: the entries with their file indexes.
+int ReadIdentifiedEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
+    while (batch.names.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {
+        if (!directory.listedMore) {
+            if (!GetFileInformationByHandleEx(directory.handle, FileIdBothDirectoryInfo, directory.listed.data(),
+                                              static_cast<DWORD>(directory.listed.size())))
+                return FindError();
+            directory.next = 0;
+            directory.listedMore = true;
+        }
+        FILE_ID_BOTH_DIR_INFO record;
+        const unsigned char* at = directory.listed.data() + directory.next;
+        std::memcpy(&record, at, sizeof record);
+        const std::size_t length = record.FileNameLength / sizeof(wchar_t);
+        thread_local std::wstring name;  // the record's name, aligned and whole
+        name.resize(length);
+        std::memcpy(&name[0], at + offsetof(FILE_ID_BOTH_DIR_INFO, FileName), length * sizeof(wchar_t));
+        BatchEntry& entry = AddEntry(directory, batch, name.c_str(), length, record.FileAttributes,
+                                     static_cast<std::uint64_t>(record.EndOfFile.QuadPart), AsFileTime(record.LastWriteTime));
+        entry.identity = {directory.volume, static_cast<std::uint64_t>(record.FileId.QuadPart)};
+        // Only an entry whose time is told exactly may be taken as unchanged.
+        entry.identified = NanosecondsOf(AsFileTime(record.LastWriteTime), entry.modifiedNs);
+        if (record.NextEntryOffset == 0) directory.listedMore = false;
+        else directory.next += record.NextEntryOffset;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ReadEntries(SysDirectory& directory, EntryBatch& batch, std::size_t bytes) {
+    if (directory.handle != INVALID_HANDLE_VALUE) return ReadIdentifiedEntries(directory, batch, bytes);
     while (batch.names.size() + batch.entries.size() * sizeof(BatchEntry) < bytes) {
         if (!directory.pending && !FindNextFileW(directory.search, &directory.data)) return FindError();
         directory.pending = false;
         const WIN32_FIND_DATAW& data = directory.data;
-        const std::size_t length = std::wcslen(data.cFileName);
-        BatchEntry& entry = batch.entries.emplace_back();
-        entry.attr = static_cast<int>(data.dwFileAttributes);
-        // The details come with the enumeration, at no extra call.
-        entry.size = static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        entry.modified = SecondsSince1970(data.ftLastWriteTime);
-        entry.dotOrDotDot = std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0;
-        if (directory.options.names == NameEncoding::kUtf8)
-            AssignUtf8FromWide(converted, data.cFileName, length);
-        else
-            AssignAnsiFromWide(converted, data.cFileName, length);
-        entry.nameOffset = static_cast<std::uint32_t>(batch.names.size());
-        entry.nameLength = static_cast<std::uint32_t>(converted.size());
-        batch.names += converted;
-        const bool subdirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !entry.dotOrDotDot;
-        if (!subdirectory && !directory.options.allRealNames) continue;
-        entry.mayLeadBack = subdirectory && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        entry.realOffset = static_cast<std::uint32_t>(batch.realNames.size());
-        entry.realLength = static_cast<std::uint32_t>(length);
-        batch.realNames.append(data.cFileName, length);
+        AddEntry(directory, batch, data.cFileName, std::wcslen(data.cFileName), data.dwFileAttributes,
+                 static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow, data.ftLastWriteTime);
     }
     return 0;
 }

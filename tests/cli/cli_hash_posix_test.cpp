@@ -59,11 +59,15 @@ std::string TextFileWith(int indent, const std::string& name, const Digests& d) 
     std::string line = TextFile(indent, name);
     return line.insert(line.size() - 2, comment);
 }
+// A file with digests has its size and its stamp (StampsMarked) too.
 std::string JsonFileWith(const std::string& type, const std::string& name, const Digests& d,
-                         const std::string& rest = "") {
+                         const std::string& rest = "", std::size_t size = 0) {
+    const bool digests = !d.sha256.empty() || !d.xxh128.empty();
     std::string line = "{\"type\": \"" + type + "\", \"name\": \"" + name + "\"" + rest;
+    if (digests) line += ", \"size\": " + std::to_string(size);
     if (!d.sha256.empty()) line += ", \"sha256\": \"" + d.sha256 + "\"";
     if (!d.xxh128.empty()) line += ", \"xxh128\": \"" + d.xxh128 + "\"";
+    if (digests) line += ", <stamp>";
     return line + "}";
 }
 
@@ -114,11 +118,11 @@ TEST_F(CliHash, DigestsAreTheStandardToolsInEveryForm) {
                                      TextDir(2, "sub") + TextFileWith(4, "big", want["sub/big"]) +
                                      TextDirEnd(2, "sub") + TextTail(label);
             const std::string json =
-                "{\"directory\": \"" + label + "\", \"contents\": [\n" + JsonFileWith("file", "a.txt", want["a.txt"]) +
+                "{\"directory\": \"" + label + "\", \"contents\": [\n" + JsonFileWith("file", "a.txt", want["a.txt"], "", 6) +
                 ",\n" + JsonFileWith("file", "empty", want["empty"]) + ",\n" +
-                (follow ? JsonFileWith("file", "link", link) : JsonFileWith("link", "link", link, ", \"target\": \"a.txt\"")) +
+                (follow ? JsonFileWith("file", "link", link, "", 6) : JsonFileWith("link", "link", link, ", \"target\": \"a.txt\"")) +
                 ",\n{\"type\": \"directory\", \"name\": \"sub\", \"contents\": [\n" +
-                JsonFileWith("file", "big", want["sub/big"]) +
+                JsonFileWith("file", "big", want["sub/big"], "", big.size()) +
                 "\n]}\n],\n\"report\": {\"directories\": 1, \"files\": 4, \"complete\": true}}\n";
             const std::map<std::string, std::string> forms = {{"xml", xml}, {"text", text}, {"json", json}};
             for (const auto& [form, expected] : forms) {
@@ -129,7 +133,7 @@ TEST_F(CliHash, DigestsAreTheStandardToolsInEveryForm) {
                     args.push_back(Arg(tree.Root()));
                     const CliResult result = RunCli(args);
                     EXPECT_EQ(result.exitCode, 0) << result.err;
-                    EXPECT_EQ(result.out, expected) << form << " " << jobs << " " << a.args.back() << " follow " << follow;
+                    EXPECT_EQ(StampsMarked(result.out), expected) << form << " " << jobs << " " << a.args.back() << " follow " << follow;
                 }
             }
         }

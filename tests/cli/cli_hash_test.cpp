@@ -27,14 +27,15 @@ TEST_F(CliHashEverywhere, DigestsAreTheStandardToolsOnEverySystem) {
     std::string expected = "{\"directory\": \"";
     expected += root;
     expected += "\", \"contents\": [\n"
-              "{\"type\": \"file\", \"name\": \"a.txt\", "
+              "{\"type\": \"file\", \"name\": \"a.txt\", \"size\": 6, "
               "\"sha256\": \"5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03\", "
-              "\"xxh128\": \"6bba86c7e069f56d5a10b435f1c8e49c\"},\n"
-              "{\"type\": \"file\", \"name\": \"empty\", "
+              "\"xxh128\": \"6bba86c7e069f56d5a10b435f1c8e49c\", <stamp>},\n"
+              "{\"type\": \"file\", \"name\": \"empty\", \"size\": 0, "
               "\"sha256\": \"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\", "
-              "\"xxh128\": \"99aa06d3014798d86001c324468d497f\"}\n"
+              "\"xxh128\": \"99aa06d3014798d86001c324468d497f\", <stamp>}\n"
               "],\n\"report\": {\"directories\": 0, \"files\": 2, \"complete\": true}}\n";
-    EXPECT_EQ(result.out, expected);
+    // Each file's stamp is there; what it holds is the reuse tests' to check.
+    EXPECT_EQ(StampsMarked(result.out), expected);
 }
 
 // The manifests, the same bytes from every build: paths below the listed

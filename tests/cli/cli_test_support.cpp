@@ -3,6 +3,9 @@
 #include "process.h"
 #include "tests/support/recording_ops.h"
 
+#include <regex>
+#include <string>
+
 void CliTest::SetUp() {
     StopRequested = false;
     DirsOnly = false;
@@ -32,6 +35,11 @@ std::string CliTest::EngineListing(const SysPath& directory, const ListingFormat
     CreateList(directory, output, form, dirsOnly, ops);
     ExcludeList = nullptr;
     return ReadFile(output);
+}
+
+std::string StampsMarked(const std::string& json) {
+    static const std::regex stamp(", \"modified_ns\": -?[0-9]+, \"volume\": [0-9]+, \"file_id\": [0-9]+, \"hashed_at\": [0-9]+");
+    return std::regex_replace(json, stamp, ", <stamp>");
 }
 
 std::string OnlyLine(const std::string& err) {

@@ -42,5 +42,11 @@ std::string OnlyLine(const std::string& err);
 // made; a description of what is wrong instead when there are none.
 std::string PageData(const std::string& page);
 
+// A JSON listing with each file's stamp (what --reuse needs: "modified_ns",
+// "volume", "file_id", "hashed_at", in that order, as the form writes them
+// after the digests) replaced by `, <stamp>`: for comparing listings whose
+// files' identities and reading times no test can know beforehand.
+std::string StampsMarked(const std::string& json);
+
 // A path as a command-line argument of RunCli.
 inline std::string Arg(const SysPath& path) { return path.u8string(); }

@@ -192,3 +192,52 @@ TEST(UtcTimeText, ParsesWhatTheFormsWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// What --reuse takes from a file's line: its nanosecond time (before 1970
+// too), identity and reading time, each told apart from its absence.
+TEST_F(JsonListingReading, StampsAreReadBack) {
+    File in = TextFile(
+        "{\"contents\": [\n"
+        "{\"type\": \"file\", \"name\": \"a\", \"modified_ns\": -9223372036854775808, \"volume\": 18446744073709551615, "
+        "\"file_id\": 7, \"hashed_at\": 1797408306},\n"
+        "{\"type\": \"file\", \"name\": \"b\", \"modified_ns\": 9223372036854775807}\n"
+        "]}");
+    JsonListingReader reader(in.get());
+    ASSERT_EQ(reader.Next(), JsonListingReader::Event::kEntry);
+    ReadEntry a = reader.Entry();
+    EXPECT_TRUE(a.hasModifiedNs && a.hasVolume && a.hasFileId && a.hasHashedAt);
+    EXPECT_EQ(a.modifiedNs, INT64_MIN);
+    EXPECT_EQ(a.volume, UINT64_MAX);
+    EXPECT_EQ(a.fileId, 7u);
+    EXPECT_EQ(a.hashedAt, 1797408306);
+    ASSERT_EQ(reader.Next(), JsonListingReader::Event::kEntry);
+    const ReadEntry& b = reader.Entry();
+    EXPECT_TRUE(b.hasModifiedNs && !b.hasVolume && !b.hasFileId && !b.hasHashedAt);
+    EXPECT_EQ(b.modifiedNs, INT64_MAX);
+    EXPECT_EQ(reader.Line(), 3u);
+
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"modified_ns\": 9223372036854775808}]}",
+         "line 1: a number too large for a time"},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"hashed_at\": \"now\"}]}",
+         "line 1: expected a whole number, found '\"'"},
+        {"{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"file_id\": -1}]}",
+         "line 1: expected a whole number, found '-'"},
+    };
+    for (const auto& c : cases) {
+        File bad = TextFile(c.text);
+        try {
+            Dump(bad.get());
+            ADD_FAILURE() << "read: " << c.text;
+        } catch (const ListingReadError& error) {
+            EXPECT_STREQ(error.what(), c.error) << c.text;
+        }
+    }
+}
+
+}  // namespace

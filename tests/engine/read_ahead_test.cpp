@@ -3,8 +3,11 @@
 #include "listing_test_support.h"
 #include "walk/find.h"
 #include "walk/read_ahead.h"
+#include "walk/read_request.h"
+#include "platform/fs/directory_source.h"
 #include "platform/text/name_encoding.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 #include <string>
@@ -97,13 +100,24 @@ public:
 // it, so the count does not hang on how the machine shares its time: the
 // walk reads only the root and the first subdirectory it enters, which it
 // keeps for itself (it would wait for a worker as long as it takes to read
-// it), and the 400 requests are within read-ahead's budget of 512.
+// it), and the 300 requests are within read-ahead's budget of 512.
+//
+// The walk keeps the first subdirectory of each batch it reads for itself,
+// so the root must come in one batch, on every system: Windows reads a
+// batch entry by entry up to its bytes, where POSIX takes all a system read
+// gives. Its entries ("." and ".." too) and names must stay within them.
+constexpr int kWideDirectories = 300;
+constexpr std::size_t kWideNameBytes = 6;  // "dir299"
+static_assert((kWideDirectories + 2) * (sizeof(BatchEntry) + kWideNameBytes) < enumeration::kBatchBytes,
+              "the wide tree's root no longer fits in one batch: make it narrower");
+
 TEST_F(ReadAheadListing, WorkersReadEveryDirectorySubmittedOfAWideTree) {
     TempTree wide;
-    for (int i = 0; i < 400; ++i) wide.Add("dir" + std::to_string(i) + "/file.txt");
+    for (int i = 0; i < kWideDirectories; ++i) wide.Add("dir" + std::to_string(i) + "/file.txt");
     const SysPath output = scratch.Path("listing.out");
     const HeldClaims held;
     std::string alone;
+    const auto all = static_cast<std::size_t>(kWideDirectories);
     for (const int workers : {0, 1, 3, 7}) {
         WalkStatistics statistics;
         ASSERT_EQ(CreateList(wide.Root(), output, kTextFormat, false, ops, NameEncoding::kAnsi, WithWorkers(workers, &statistics)),
@@ -111,10 +125,10 @@ TEST_F(ReadAheadListing, WorkersReadEveryDirectorySubmittedOfAWideTree) {
         if (workers == 0) {
             alone = ReadFile(output);
             EXPECT_EQ(statistics.directoriesReadAhead, 0u);
-            EXPECT_EQ(statistics.directoriesOpened, 401u);
+            EXPECT_EQ(statistics.directoriesOpened, all + 1);
         } else {
             EXPECT_EQ(ReadFile(output), alone) << workers << " workers";
-            EXPECT_EQ(statistics.directoriesReadAhead, 399u) << workers << " workers";
+            EXPECT_EQ(statistics.directoriesReadAhead, all - 1) << workers << " workers";
             EXPECT_EQ(statistics.directoriesOpened, 2u) << workers << " workers";
         }
     }
