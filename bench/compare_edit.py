@@ -3,9 +3,10 @@
 bench/make_tree.py's tree (one entry a line, as the JSON form writes it):
 the size of one entry in a hundred changed, and MOVED files renamed (a
 suffix after the name, which keeps a listing sorted by name sorted). The
-moved files get an xxh128 of their own in CHANGED, and with --old OLD_COPY
-the same in a copy of LISTING written there, so that they are found moved
-(a listing of sizes and times alone has too many files alike to tell). With
+moved files get a size and an xxh128 of their own in CHANGED, and with
+--old OLD_COPY the same in a copy of LISTING written there, so that they
+are found moved (a listing of sizes and times alone has too many files
+alike to tell, and an empty file is never taken as moved). With
 --paths, also writes each listing as "path size" lines, for the
 `diff <(sort a) <(sort b)` baseline.
 
@@ -61,9 +62,10 @@ def main():
     step = max(1, len(files) // max(1, moved))
     for n, i in enumerate(files[50::step][:moved]):
         digest = '"xxh128": "%032x"' % (n + 1)
+        size = '"size": %d' % (4096 + n)
         if old_copy:
-            old_lines[i] = old_lines[i].replace("}", ", %s}" % digest, 1)
-            lines[i] = lines[i].replace("}", ", %s}" % digest, 1)
+            old_lines[i] = SIZE.sub(size, old_lines[i], count=1).replace("}", ", %s}" % digest, 1)
+            lines[i] = SIZE.sub(size, lines[i], count=1).replace("}", ", %s}" % digest, 1)
         lines[i] = ENTRY.sub(lambda m: '"name": "%s.moved"' % m.group(1), lines[i], count=1)
     if old_copy:
         with open(old_copy, "w", encoding="utf-8") as f:
