@@ -1,7 +1,6 @@
 #include "content_reuse.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -19,31 +18,24 @@ std::int64_t SecondsOf(std::int64_t nanoseconds) {
 
 void ContentReuse::Load(std::FILE* in) {
     JsonListingReader reader(in);
-    std::string prefix;              // the directories entered, each with '/' after it
-    std::vector<std::size_t> levels;  // prefix's length before each
+    std::vector<std::uint32_t> directories{kTop};  // the directories entered, the innermost last
     for (;;) {
         const JsonListingReader::Event event = reader.Next();
         if (event == JsonListingReader::Event::kEnd) break;
         const ReadEntry& entry = reader.Entry();
         if (event == JsonListingReader::Event::kDirectory) {
-            levels.push_back(prefix.size());
-            prefix += entry.name;
-            prefix += '/';
+            directories.push_back(paths_.Child(directories.back(), entry.name));
             continue;
         }
         if (event == JsonListingReader::Event::kLeave) {
-            prefix.resize(levels.back());
-            levels.pop_back();
+            directories.pop_back();
             continue;
         }
         const bool stamped =
             entry.hasSize && entry.hasModifiedNs && entry.hasVolume && entry.hasFileId && entry.hasHashedAt;
         if (entry.kind != ReadEntry::Kind::kFile || !stamped || (entry.sha256.empty() && entry.xxh128.empty())) continue;
         Record record;
-        record.pathOffset = paths_.size();
-        paths_ += prefix;
-        paths_ += entry.name;
-        record.pathLength = paths_.size() - record.pathOffset;
+        record.node = paths_.Child(directories.back(), entry.name);
         record.digestOffset = digests_.size();
         record.sha256 = !entry.sha256.empty();
         record.xxh128 = !entry.xxh128.empty();
@@ -56,25 +48,23 @@ void ContentReuse::Load(std::FILE* in) {
         record.hashedAt = entry.hashedAt;
         records_.push_back(record);
     }
-    const char* paths = paths_.data();
-    std::stable_sort(records_.begin(), records_.end(), [paths](const Record& a, const Record& b) {
-        return std::lexicographical_compare(paths + a.pathOffset, paths + a.pathOffset + a.pathLength,
-                                            paths + b.pathOffset, paths + b.pathOffset + b.pathLength);
-    });
+    std::stable_sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) { return a.node < b.node; });
     records_.shrink_to_fit();
-    paths_.shrink_to_fit();
     digests_.shrink_to_fit();
 }
 
-bool ContentReuse::Find(const std::string& path, const FileStamp& now, bool sha256, bool xxh128, FileDigests& digests,
-                        std::int64_t& hashedAt) const {
-    const char* paths = paths_.data();
-    const auto found = std::lower_bound(records_.begin(), records_.end(), path, [paths](const Record& r, const std::string& p) {
-        return std::lexicographical_compare(paths + r.pathOffset, paths + r.pathOffset + r.pathLength, p.begin(), p.end());
-    });
-    if (found == records_.end() || found->pathLength != path.size() ||
-        std::memcmp(paths + found->pathOffset, path.data(), path.size()) != 0)
-        return false;
+std::uint32_t ContentReuse::Directory(std::uint32_t parent, std::string_view name) const {
+    return parent == kNone ? kNone : paths_.Find(parent, name);
+}
+
+bool ContentReuse::Find(std::uint32_t directory, std::string_view name, const FileStamp& now, bool sha256, bool xxh128,
+                        FileDigests& digests, std::int64_t& hashedAt) const {
+    if (directory == kNone) return false;
+    const std::uint32_t node = paths_.Find(directory, name);
+    if (node == kNone) return false;
+    const auto found = std::lower_bound(records_.begin(), records_.end(), node,
+                                        [](const Record& r, std::uint32_t n) { return r.node < n; });
+    if (found == records_.end() || found->node != node) return false;
     const Record& record = *found;
     if (record.stamp.size != now.size || record.stamp.modifiedNs != now.modifiedNs ||
         record.stamp.volume != now.volume || record.stamp.file != now.file)

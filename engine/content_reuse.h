@@ -5,19 +5,24 @@
 // that was read (the same identity, size and nanosecond last-write time)
 // and the listing holds every digest asked for.
 //
-// Memory is compact: every path in one buffer, every digest in another, and
-// one fixed record a file, sorted by path for lookup. Only files that have
-// digests and the whole of their stamp are kept.
+// Memory is compact and grows as the listing's size, however deep the tree:
+// each path a node that names its parent and holds only its own name, every
+// digest in one buffer, and one fixed record a file, sorted by its node for
+// lookup. Only files that have digests and the whole of their stamp are
+// kept. A walk looks a file up by its directory's node and its name, so no
+// path is ever made whole.
 //
 // Thread ownership: filled once by Load, then only read (by the walk's
 // thread); nothing changes it after.
 #include "json_listing_reader.h"
 #include "listing_form.h"
+#include "path_table.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ContentReuse {
@@ -31,30 +36,34 @@ public:
     // taken; the default takes any.
     void SetOldestTaken(std::int64_t seconds) { oldestTaken_ = seconds; }
 
-    // Finds the file at path (its names below the listed directory, as the
-    // listing spells them, '/' between them). When its stamp is the one
-    // given and it has the digests asked for, and they were made after the
-    // file's last write (a write in the second they were made could have
-    // come after the reading) and not before the oldest taken: true, with
-    // digests (those asked for) and hashedAt set.
-    bool Find(const std::string& path, const FileStamp& now, bool sha256, bool xxh128, FileDigests& digests,
-              std::int64_t& hashedAt) const;
+    // The listed directory itself, and a directory the listing does not hold.
+    static constexpr std::uint32_t kTop = PathTable::kTop;
+    static constexpr std::uint32_t kNone = PathTable::kNone;
+
+    // The directory name (as the listing spells it) in the directory at
+    // parent; kNone where the listing holds none there (or parent is kNone).
+    std::uint32_t Directory(std::uint32_t parent, std::string_view name) const;
+
+    // Finds the file name in the directory at directory (as Directory gives
+    // it). When its stamp is the one given and it has the digests asked for,
+    // and they were made after the file's last write (a write in the second
+    // they were made could have come after the reading) and not before the
+    // oldest taken: true, with digests (those asked for) and hashedAt set.
+    bool Find(std::uint32_t directory, std::string_view name, const FileStamp& now, bool sha256, bool xxh128,
+              FileDigests& digests, std::int64_t& hashedAt) const;
 
     std::size_t Files() const { return records_.size(); }
 
 private:
     struct Record {
-        std::size_t pathOffset = 0;  // in paths_
-        std::size_t pathLength = 0;
+        std::uint32_t node = 0;  // in paths_
         std::size_t digestOffset = 0;  // in digests_: the SHA-256 (if any), then the XXH3-128 (if any)
         bool sha256 = false;
         bool xxh128 = false;
         FileStamp stamp;
         std::int64_t hashedAt = 0;
     };
-    std::string Path(const Record& record) const { return paths_.substr(record.pathOffset, record.pathLength); }
-
-    std::string paths_;
+    PathTable paths_;
     std::string digests_;
     std::vector<Record> records_;
     std::int64_t oldestTaken_ = INT64_MIN;

@@ -214,9 +214,13 @@ void DigestPipeline::File(const AnsiString& name, const EntryDetails& details, O
     if (file.IsOpen() && !stopped_) {
         // The stamp of the file whose content is read, from the open file
         // itself, before the reading: a later run takes the digests only
-        // for this very file, unchanged since.
-        entry.stamped = StampOfOpenFile(file.Get(), entry.stamp.file);
+        // for this very file, unchanged since. The reading time is taken
+        // before the stamp, so it is never later than the stamp's look: a
+        // write after the stamp, in a later second, could keep the stamp's
+        // time on a file system of whole seconds, and a later reading time
+        // would pass it as older than the reading.
         entry.stamp.hashedAt = static_cast<std::int64_t>(std::time(nullptr));
+        entry.stamped = StampOfOpenFile(file.Get(), entry.stamp.file);
         if (workers_.empty()) StartWorkers(file.Get());
         while (freeJobs_.empty()) TellFront(true);
         entry.job = freeJobs_.back();

@@ -18,6 +18,7 @@ DirectoryWalk::DirectoryWalk(ListingForm& form, std::FILE* stream, WindowOps& wi
       levelEnds_{rootText.str().size()},
       realPath_(root.native()),
       realLevelEnds_{root.native().size()},
+      reuseDirectories_{ContentReuse::kTop},
       contents_(options.ReadsContents()
                     ? std::make_unique<DigestPipeline>(
                           options, ContentStopRequested,
@@ -110,6 +111,7 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
         if (realNameMissing) ++realNamesMissing_;
         realPath_ += static_cast<SysString::value_type>(PathDelim);
         realLevelEnds_.push_back(realPath_.size());
+        if (options_.reuse) reuseDirectories_.push_back(options_.reuse->Directory(reuseDirectories_.back(), rec.Name.str()));
         {
             // The search decides whether the directory is entered (a loop,
             // the depth, the device, the options): the recursion here goes
@@ -133,6 +135,7 @@ void DirectoryWalk::TellEntry(TSearchRec& rec) {
         path.resize(parentLength);
         realLevelEnds_.pop_back();
         realPath_.resize(realParentLength);
+        if (options_.reuse) reuseDirectories_.pop_back();
         if (realNameMissing) --realNamesMissing_;
         if (contents_) contents_->LeaveDirectory(rec.Name);
         else form_.LeaveDirectory(rec.Name);
@@ -206,14 +209,9 @@ bool DirectoryWalk::ReusedDigests(const TSearchRec& rec, FileDigests& digests, C
     stamp.file.modifiedNs = rec.ModifiedNs;
     stamp.file.volume = rec.Volume;
     stamp.file.file = rec.FileId;
-    // The path below the listed directory as the earlier listing spells it:
-    // names in the listing's encoding, '/' between them (no name holds a
-    // separator of its system).
-    reusePath_.assign(displayPath_.str(), levelEnds_.front(), std::string::npos);
-    for (char& c : reusePath_)
-        if (c == PathDelim) c = '/';
-    reusePath_ += rec.Name.str();
-    return options_.reuse->Find(reusePath_, stamp.file, options_.sha256, options_.xxh128, digests, stamp.hashedAt);
+    // Names in the listing's encoding, as the earlier listing spells them.
+    return options_.reuse->Find(reuseDirectories_.back(), rec.Name.str(), stamp.file, options_.sha256, options_.xxh128,
+                                digests, stamp.hashedAt);
 }
 
 Problem DirectoryWalk::ProblemAt(const TSearchRec& rec) const {

@@ -9,6 +9,7 @@
 #include "window_ops.h"
 #include "walk/find.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -76,7 +77,10 @@ private:
     // length at each depth in realLevelEnds_.
     SysString realPath_;
     std::vector<std::size_t> realLevelEnds_;
-    std::string reusePath_;  // the file looked up in the earlier listing, kept between files
+    // With an earlier listing to reuse: its node of each directory entered,
+    // the innermost last (ContentReuse::kNone where it holds none there), so
+    // a file is looked up by its directory and its name, never by its path.
+    std::vector<std::uint32_t> reuseDirectories_;
     int realNamesMissing_ = 0;  // levels whose real name the walk did not keep: realPath_ is not told
     bool incomplete_ = false;
     // With digests asked for: what reads the files, through which

@@ -224,6 +224,46 @@ TEST_F(CliPosix, DeepChainComparesInMemoryAsItsSize) {
     }
 }
 
+// An earlier listing of a deep tree costs memory as its size when its
+// digests are reused, not as the sum of its paths: a chain of 20,000
+// directories with a file in each is a few megabytes of listing, but its
+// files' paths whole would take over a gigabyte. The walked file is found
+// through the chain by its directories and its name: a real file two levels
+// down takes the digest the listing gives it there.
+TEST_F(CliPosix, DeepChainReusesInMemoryAsItsSize) {
+    constexpr int kDepth = 20000;
+    constexpr int kRealLevel = 2;
+    TempTree tree;
+    tree.Add("ddddd/ddddd/f", "x");
+    const timespec times[2] = {{1577934245, 123456789}, {1577934245, 123456789}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("ddddd/ddddd/f").c_str(), times, 0), 0);
+    struct stat st;
+    ASSERT_EQ(stat(tree.Path("ddddd/ddddd/f").c_str(), &st), 0);
+    const std::string taken(64, 'b');
+    std::string text = "{\"directory\": \"/t\", \"contents\": [\n";
+    for (int level = 1; level <= kDepth; ++level) {
+        const bool real = level == kRealLevel;
+        text += "{\"type\": \"directory\", \"name\": \"ddddd\", \"contents\": [\n";
+        text += "{\"type\": \"file\", \"name\": \"f\", \"sha256\": \"" + (real ? taken : std::string(64, 'a')) +
+                "\", \"size\": 1, \"modified_ns\": " + (real ? "1577934245123456789" : std::to_string(level)) +
+                ", \"volume\": " + std::to_string(st.st_dev) + ", \"file_id\": " +
+                (real ? std::to_string(st.st_ino) : std::to_string(level)) + ", \"hashed_at\": 1577934300}";
+        text += level < kDepth ? ",\n" : "\n";
+    }
+    for (int level = 0; level < kDepth; ++level) text += "]}";
+    text += "], \"report\": {\"complete\": true}}\n";
+    const SysPath old = scratch.Path("old-chain.json");
+    WriteFile(old, text);
+    const SysPath out = scratch.Path("reused.json");
+    const PeakRun run = RunForPeakMemory(
+        {"--format", "json", "--hash", "sha256", "--reuse", Arg(old), Arg(tree.Root()), Arg(out)});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(ReadFile(out).find("\"sha256\": \"" + taken + "\""), std::string::npos) << ReadFile(out);
+    // About 15 MB is needed (more under a sanitizer); the paths whole would
+    // take over 1 GB.
+    EXPECT_LT(run.peakKiB, 256 * 1024) << run.peakKiB << " KiB";
+}
+
 struct SignalCase {
     std::vector<int> signals;  // sent one right after the other
     int exitCode;
