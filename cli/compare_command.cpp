@@ -9,7 +9,9 @@
 #include "test_hold.h"
 #include "engine/compare_html_form.h"
 #include "engine/compare_report.h"
+#include "engine/exclusion.h"
 #include "engine/listing_compare.h"
+#include "engine/listing_filter.h"
 #include "engine/listing.h"
 #include "engine/listing_formats.h"
 #include "engine/manifest_verify.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +98,26 @@ int ListNow(const CliOptions& options, const HeldDetails& held, PlainFile& now) 
     return -1;
 }
 
+// What the listings compared leave out as they are read: what a walk with
+// these options leaves out. With NEW a directory that is the walk's whole
+// rule, its default masks included (a listing this program made with them
+// already lacks what they take, so only one made without them loses
+// entries, which the walk does not list either). Two listings were each
+// made with their own masks: only what the command line names applies, so
+// a plain compare of two listings reads them whole. Names in the listings
+// are UTF-8 (bytes on POSIX): so are the masks and patterns.
+std::unique_ptr<ListingFilter> FilterOf(const CliOptions& options, bool newIsWalked) {
+    std::vector<std::string> masks;
+    if (newIsWalked && options.defaultExcludes)
+        for (const char* mask : kDefaultMasks) masks.emplace_back(mask);
+    for (const std::string& mask : options.excludes) masks.push_back(MaskFromArgument(mask, NameEncoding::kUtf8).str());
+    std::vector<std::string> ignore;
+    for (const std::string& pattern : options.walk.ignore)
+        ignore.push_back(MaskFromArgument(pattern, NameEncoding::kUtf8).str());
+    if (masks.empty() && ignore.empty() && !options.dirsOnly) return nullptr;
+    return std::make_unique<ListingFilter>(masks, std::move(ignore), options.dirsOnly);
+}
+
 }  // namespace
 
 int RunCompareCommand(const CliOptions& options) {
@@ -112,6 +135,7 @@ int RunCompareCommand(const CliOptions& options) {
     };
     CompareResult result;
     PlainFile now;  // NEW's listing, kept open for a report that reads it again
+    std::unique_ptr<ListingFilter> filter;
     try {
         // OLD is read when it is needed, so it stays open till then.
         const PlainFile oldFile = OpenOld(options.compareOld);
@@ -122,9 +146,12 @@ int RunCompareCommand(const CliOptions& options) {
             if (verified >= 0) return verified;
             return WriteReport(options, result, nullptr);
         }
-        const auto old = std::make_unique<OldListing>(oldFile.get(), compare.stopped);
         const SysPath newPath = PathFromArgument(options.directory);
-        if (DirectoryExists(newPath)) {
+        const bool newIsWalked = DirectoryExists(newPath);
+        filter = FilterOf(options, newIsWalked);
+        compare.filter = filter.get();
+        const auto old = std::make_unique<OldListing>(oldFile.get(), compare.stopped, compare.filter);
+        if (newIsWalked) {
             // NEW is the tree as it is now: listed in the JSON form, with
             // every detail OLD holds, into a temporary file that goes when
             // it is closed.

@@ -31,14 +31,15 @@ bool MaskMatches(std::string_view mask, std::string_view ext) {
 
 }  // namespace
 
-bool IsExcludedExtension(const AnsiString& ext) {
+bool IsExcludedExtension(const AnsiString& ext) { return ExcludeList && IsExcludedExtension(ext, *ExcludeList); }
+
+bool IsExcludedExtension(const AnsiString& ext, const TStrings& masks) {
     std::string_view e = ext.str();
     if (e.empty() || e == ".") return false;
     if (e.front() == '.') e.remove_prefix(1);
-    if (!ExcludeList) return false;
     // The count is read again for every mask: the list may change between tests.
-    for (int i = 0; i < ExcludeList->Count(); ++i) {
-        if (MaskMatches(ExcludeList->Get(i).str(), e)) return true;
+    for (int i = 0; i < masks.Count(); ++i) {
+        if (MaskMatches(masks.Get(i).str(), e)) return true;
     }
     return false;
 }

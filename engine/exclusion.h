@@ -22,3 +22,5 @@ inline constexpr const char* kDefaultMasks[] = {"BAK", "TMP", "TDS", "~*"};
 // extension. Other wildcard characters stand for themselves. An empty
 // extension, or a lone ".", is never excluded.
 bool IsExcludedExtension(const AnsiString& ext);
+// The same test against these masks rather than ExcludeList.
+bool IsExcludedExtension(const AnsiString& ext, const TStrings& masks);

@@ -1,5 +1,7 @@
 #include "json_listing_reader.h"
 
+#include "listing_filter.h"
+
 #include "platform/text/utf8.h"
 
 #include <cstdint>
@@ -530,6 +532,23 @@ bool JsonListingReader::ReadEntryMembers() {
 }
 
 JsonListingReader::Event JsonListingReader::Next() {
+    for (;;) {
+        const Event event = NextRead();
+        if (!filter_ || (event != Event::kDirectory && event != Event::kEntry) || !filter_->LeavesOut(entry_))
+            return event;
+        if (event == Event::kEntry) continue;
+        // A directory left out goes with everything below it; its report
+        // and read errors still count (the listing is read to its end).
+        for (std::size_t depth = 1; depth > 0;) {
+            const Event below = NextRead();
+            if (below == Event::kDirectory) ++depth;
+            else if (below == Event::kLeave) --depth;
+            else if (below == Event::kEnd) return below;  // never before the directory's end
+        }
+    }
+}
+
+JsonListingReader::Event JsonListingReader::NextRead() {
     if (ended_) return Event::kEnd;
     SkipSpace();
     bool another;

@@ -64,6 +64,8 @@ struct ReadReport {
     bool stopped = false;
 };
 
+class ListingFilter;
+
 class JsonListingReader {
 public:
     enum class Event {
@@ -78,6 +80,11 @@ public:
     // The listed directory, as the listing names it (read before the first
     // event: the form writes it first).
     const std::string& Directory() const { return directory_; }
+
+    // Entries filter leaves out are passed over, a directory with all below
+    // it, as if the listing did not hold them. Null (the default): none is.
+    // The filter must outlive the reader.
+    void LeaveOut(const ListingFilter* filter) { filter_ = filter; }
 
     // The next event; throws ListingReadError where the text is not a
     // listing (a cut one included).
@@ -97,6 +104,7 @@ private:
         if (c == '\n') ++line_;
         return c;
     }
+    Event NextRead();  // Next, nothing left out
     void SkipSpace();
     void Expect(char c, const char* what);
     [[noreturn]] void Fail(const std::string& expected);
@@ -138,6 +146,7 @@ private:
     // contents array has had a value yet.
     std::vector<bool> levels_;
     bool ended_ = false;
+    const ListingFilter* filter_ = nullptr;
 };
 
 // "2026-12-15T11:10:59Z" as seconds since 1970; false where it is not one.

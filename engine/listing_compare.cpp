@@ -66,8 +66,9 @@ enum class Round { kSha256, kXxh128, kSizeAndTime };
 // One listing read one event ahead, its read errors said as OLD's or NEW's.
 class Cursor {
 public:
-    Cursor(std::FILE* listing, bool isOld, const std::function<bool()>& stopped)
-        : reader_(Opened(listing, isOld)), isOld_(isOld), poll_(stopped) {
+    Cursor(std::FILE* listing, bool isOld, const CompareOptions& options)
+        : reader_(Opened(listing, isOld)), isOld_(isOld), poll_(options.stopped) {
+        reader_.LeaveOut(options.filter);
         Advance();
     }
     JsonListingReader::Event Current() const { return event_; }
@@ -710,8 +711,8 @@ Change ChangeList::At(std::size_t at) const {
 
 unsigned ChangedDetails(const ComparedEntry& old, const ComparedEntry& now) { return DetailsOf(old, now); }
 
-OldListing::OldListing(std::FILE* listing, std::function<bool()> stopped)
-    : listing_(listing), stopped_(std::move(stopped)) {}
+OldListing::OldListing(std::FILE* listing, std::function<bool()> stopped, const ListingFilter* filter)
+    : listing_(listing), stopped_(std::move(stopped)), filter_(filter) {}
 
 OldListing::~OldListing() = default;
 
@@ -719,6 +720,7 @@ const ListingIndex& OldListing::Index() {
     if (!index_) {
         try {
             JsonListingReader reader(listing_);
+            reader.LeaveOut(filter_);
             index_ = std::make_unique<ListingIndex>(reader, stopped_);
         } catch (const ListingReadError& error) {
             throw CompareReadError(true, error);
@@ -744,6 +746,7 @@ CompareResult CompareIndexed(const ListingIndex& old, std::FILE* newListing, con
     ReadReport newReport;
     try {
         JsonListingReader reader(newListing);
+        reader.LeaveOut(options.filter);
         comparison.Read(reader);
         newReport = reader.Report();
     } catch (const ListingReadError& error) {
@@ -758,8 +761,8 @@ CompareResult CompareIndexed(const ListingIndex& old, std::FILE* newListing, con
 }  // namespace
 
 CompareResult CompareSortedListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
-    Cursor old(oldListing, true, options.stopped);
-    Cursor now(newListing, false, options.stopped);
+    Cursor old(oldListing, true, options);
+    Cursor now(newListing, false, options);
     Comparison comparison(options);
     comparison.Merge(old, now);
     CompareResult result = comparison.Finish();
@@ -785,6 +788,6 @@ CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const Compa
 }
 
 CompareResult CompareListings(std::FILE* oldListing, std::FILE* newListing, const CompareOptions& options) {
-    OldListing old(oldListing, options.stopped);
+    OldListing old(oldListing, options.stopped, options.filter);
     return CompareWithOld(old, newListing, options);
 }

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+class ListingFilter;
+
 struct CompareOptions {
     // Files without a digest both listings hold may be taken as moved when
     // size and last-write time match (said as a guess).
@@ -37,6 +39,9 @@ struct CompareOptions {
     // Asked every so many entries read (of either listing): true stops the
     // comparison, which then throws CompareStopped. None: never stopped.
     std::function<bool()> stopped;
+    // What is left out of both listings as they are read (a walk's rules,
+    // listing_filter.h); null: nothing. Must outlive the comparison.
+    const ListingFilter* filter = nullptr;
 };
 
 // The comparison was stopped (CompareOptions::stopped said so): nothing is
@@ -185,7 +190,8 @@ class OldListing {
 public:
     // The listing stays open, and is not read, until it is needed: it must
     // outlive this. Throws CompareReadError where it is not a listing.
-    explicit OldListing(std::FILE* listing, std::function<bool()> stopped = {});
+    // filter: what is left out of it as it is read (CompareOptions::filter).
+    explicit OldListing(std::FILE* listing, std::function<bool()> stopped = {}, const ListingFilter* filter = nullptr);
     ~OldListing();
     OldListing(const OldListing&) = delete;
     OldListing& operator=(const OldListing&) = delete;
@@ -197,6 +203,7 @@ private:
     friend CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
     std::FILE* listing_;
     std::function<bool()> stopped_;  // asked while OLD is read into its index
+    const ListingFilter* filter_;
     std::unique_ptr<ListingIndex> index_;
 };
 

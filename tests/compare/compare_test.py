@@ -8,6 +8,7 @@ case itself says must be there.
 usage: compare_test.py TEMBREL_LIST SCRATCH_DIR CASE
 """
 import base64
+import fnmatch
 import json
 import os
 import re
@@ -98,7 +99,7 @@ class Case:
         self.new = os.path.join(self.work, "new.json")
 
     def compare(self, expect_lines=(), absent=(), guess=False, expect_exit=None, new_operand=None, options=(),
-                stderr_has=None):
+                stderr_has=None, leaves_out=None):
         """Runs --compare in both forms and checks them; returns the text.
         new_operand: what NEW is on the command line (a tree, walked by the
         comparison itself) where it is not the listing self.new, which the
@@ -111,6 +112,8 @@ class Case:
                                   capture_output=True)
         old, old_state = oracle.load(self.old)
         new, new_state = oracle.load(self.new)
+        if leaves_out:
+            old, new = left(old, leaves_out), left(new, leaves_out)
         changes, not_entered = oracle.expected_changes(old, new, guess)
         expected = oracle.text_report(changes, not_entered, old_state, new_state).encode("utf-8", "surrogateescape")
         got = text_run.stdout
@@ -189,6 +192,75 @@ class Case:
         check(run.stdout == report, "out of order, the report differs:\n--- got\n%s\n--- sorted\n%s"
               % (run.stdout.decode("utf-8", "replace"), report.decode("utf-8", "replace")))
         check(run.returncode == status, "out of order: exit %d, sorted %d" % (run.returncode, status))
+
+
+def left(entries, leaves_out):
+    """The entries leaves_out keeps, none below a directory it leaves out."""
+    out = [p for p, facts in entries.items() if leaves_out(p.rsplit(b"/", 1)[-1], facts)]
+    return {p: f for p, f in entries.items() if not any(p == o or p.startswith(o + b"/") for o in out)}
+
+
+def masked(name, facts, masks=(), patterns=(), dirs_only=False):
+    """What the walk leaves out: a file by its extension (a mask of "*" or
+    plain text here) or dirs-only, any entry by a whole-name pattern."""
+    if any(fnmatch.fnmatchcase(name, p) for p in patterns):
+        return True
+    if facts["kind"] == "directory":
+        return False
+    ext = name.rsplit(b".", 1)[1] if b"." in name else b""
+    return dirs_only or (ext != b"" and any(fnmatch.fnmatchcase(ext, m) for m in masks))
+
+
+DEFAULT_MASKS = (b"BAK", b"TMP", b"TDS", b"~*")
+FILTERED_TREE = {"a.txt": b"a", "b.o": b"obj", "sub/c.o": b"c", "sub/d.txt": b"d", "build/x.txt": b"x",
+                 "sub/build/y.txt": b"y", "x.BAK": b"bak"}
+
+
+def change_filtered_tree(root):
+    # Every change but a.txt's and new/ is in what the options leave out.
+    write(root, "a.txt", b"changed")
+    write(root, "b.o", b"changed obj")
+    remove(root, "sub/c.o")
+    write(root, "sub/e.o", b"new obj")
+    remove(root, "build")
+    write(root, "sub/build/z.txt", b"z")
+    write(root, "x.BAK", b"changed bak")
+    os.makedirs(os.path.join(root, "new"))
+    settle(root)
+
+
+def case_filter_two_listings():
+    # Both listings whole; the masks and patterns given leave the same out
+    # of both, and only those given (not the default masks: no walk here).
+    c = Case()
+    whole = FULL + ["--no-default-excludes"]
+    make(c.tree, FILTERED_TREE)
+    list_tree(c.tree, c.old, whole)
+    change_filtered_tree(c.tree)
+    list_tree(c.tree, c.new, whole)
+    options = ["--exclude", "o", "--ignore", "build"]
+    c.compare(["+ new"], absent=[r"\.o$", r"build"], expect_exit=1, options=options,
+              leaves_out=lambda n, f: masked(n, f, masks=[b"o"], patterns=[b"build"]))
+    text = c.compare(["+ new", "- sub/c.o", "+ sub/build/z.txt"], expect_exit=1)  # unfiltered: everything
+    check(re.search(r"^~ x\.BAK", text, re.M), text)
+    c.compare(["+ new"], absent=[r"\.txt", r"\.o", r"BAK"], expect_exit=1, options=["--dirs-only"],
+              leaves_out=lambda n, f: masked(n, f, dirs_only=True))
+
+
+def case_filter_listing_and_walk():
+    # OLD listed whole, NEW walked with the options: OLD is read under the
+    # walk's own rules, its default masks included.
+    c = Case()
+    make(c.tree, FILTERED_TREE)
+    list_tree(c.tree, c.old, FULL + ["--no-default-excludes"])
+    change_filtered_tree(c.tree)
+    options = ["--exclude", "o", "--ignore", "build"]
+    list_tree(c.tree, c.new, FULL + options)
+    c.compare(["+ new"], absent=[r"\.o$", r"build", r"BAK"], expect_exit=1, options=options, new_operand=c.tree,
+              leaves_out=lambda n, f: masked(n, f, masks=(b"o",) + DEFAULT_MASKS, patterns=[b"build"]))
+    list_tree(c.tree, c.new, FULL + ["--dirs-only"])
+    c.compare(["+ new"], absent=[r"\.txt", r"\.o", r"BAK"], expect_exit=1, options=["--dirs-only"],
+              new_operand=c.tree, leaves_out=lambda n, f: masked(n, f, dirs_only=True))
 
 
 def turn_round(directory):
