@@ -37,7 +37,8 @@ std::string Quoted(const std::string& argument) { return "\"" + PrintableText(ar
 // exit status to end with.
 int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result);
 // newListing: NEW's listing, which the HTML form reads again; may be null.
-int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing);
+int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing,
+                const ListingFilter* filter = nullptr);
 
 // The exit status for a stop signal taken, said on standard error.
 int Stopped() {
@@ -180,7 +181,7 @@ int RunCompareCommand(const CliOptions& options) {
         Complain(PrintableText(error.what()));
         return kExitUsage;
     }
-    return WriteReport(options, result, now.get());
+    return WriteReport(options, result, now.get(), filter.get());
 }
 
 namespace {
@@ -232,7 +233,8 @@ int Verify(const CliOptions& options, std::FILE* manifest, CompareResult& result
 }
 
 // Writes the report where the command line says and gives the exit status.
-int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing) {
+int WriteReport(const CliOptions& options, const CompareResult& result, std::FILE* newListing,
+                const ListingFilter* filter) {
     // The report is written as a listing is: into a new file put in the
     // place of REPORT only once whole, so a write that fails or is stopped
     // leaves REPORT as it was. The HTML form reads NEW's listing once more
@@ -241,7 +243,7 @@ int WriteReport(const CliOptions& options, const CompareResult& result, std::FIL
     const CompareReportForm form = formName == "json" ? CompareReportForm::kJson : CompareReportForm::kText;
     const ComparePageNames names{options.compareOld, options.directory};
     const auto write = [&](std::FILE* out) {
-        return formName == "html" ? WriteComparePage(result, newListing, names, out)
+        return formName == "html" ? WriteComparePage(result, newListing, names, out, filter)
                                   : WriteCompareReport(result, form, out);
     };
     bool written = false;

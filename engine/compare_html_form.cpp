@@ -310,7 +310,7 @@ private:
 }  // namespace
 
 bool WriteComparePage(const CompareResult& result, std::FILE* newListing, const ComparePageNames& names,
-                      std::FILE* out) {
+                      std::FILE* out, const ListingFilter* filter) {
     ComparePage page(result, out);
     // NEW is read twice more: once for the details its entries hold (the
     // page says them before the first entry), once for its tree.
@@ -319,6 +319,7 @@ bool WriteComparePage(const CompareResult& result, std::FILE* newListing, const 
     if (again) {
         try {
             JsonListingReader reader(newListing);
+            reader.LeaveOut(filter);
             root = reader.Directory();
             for (auto event = reader.Next(); event != JsonListingReader::Event::kEnd; event = reader.Next())
                 if (event != JsonListingReader::Event::kLeave) page.HoldFields(reader.Entry());
@@ -335,6 +336,7 @@ bool WriteComparePage(const CompareResult& result, std::FILE* newListing, const 
         std::vector<std::uint32_t> folders{PathTable::kTop};
         try {
             JsonListingReader reader(newListing);
+            reader.LeaveOut(filter);
             for (Event event = reader.Next(); event != Event::kEnd; event = reader.Next()) {
                 if (event == Event::kLeave) {
                     if (folders.size() == 1) continue;

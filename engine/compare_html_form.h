@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+class ListingFilter;
+
 // How the page names the two sides: as they were given.
 struct ComparePageNames {
     std::string old;
@@ -19,6 +21,8 @@ struct ComparePageNames {
 // start, entry by entry (memory stays the differences'), for the entries
 // that did not change; null, or one that cannot be read again (a pipe), and
 // the page holds the changes alone, each named by its whole path (as it
-// holds what a NEW cut short does not reach). False where writing failed.
+// holds what a NEW cut short does not reach). filter: what the comparison
+// left out of NEW, left out of the page too (null: nothing). False where
+// writing failed.
 bool WriteComparePage(const CompareResult& result, std::FILE* newListing, const ComparePageNames& names,
-                      std::FILE* out);
+                      std::FILE* out, const ListingFilter* filter = nullptr);

@@ -818,6 +818,26 @@ def compare_page_says_how_each_side_ended(browser):
     check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
 
 
+def compare_page_leaves_out_what_the_compare_left_out(browser):
+    # Masks and --ignore leave entries out of both listings as they are
+    # compared: the page's tree, read from NEW again, leaves them out too.
+    tree = os.path.join(SCRATCH, "tree")
+    make_tree(tree, [("a.txt", b"a"), ("b.o", b"b"), ("build/c.txt", b"c")])
+    old = os.path.join(SCRATCH, "old.json")
+    new = os.path.join(SCRATCH, "new.json")
+    list_json(tree, old, "--sizes")
+    for name, content in (("a.txt", b"aa"), ("b.o", b"bb"), ("build/c.txt", b"cc")):
+        with open(os.path.join(tree, name), "wb") as f:
+            f.write(content)
+    list_json(tree, new, "--sizes")
+    page = os.path.join(SCRATCH, "page.html")
+    compare_page(old, new, page, "--exclude", "o", "--ignore", "build")
+    open_page(browser, page)
+    unfold_all(browser)
+    check([r[1:3] for r in marks(browser)[1:]] == [("a.txt", "changed")], "left out: %r" % marks(browser))
+    check(console_errors(browser) == [], "console messages: %r" % console_errors(browser))
+
+
 CASES = {
     "OpensOfflineWithoutErrors": opens_offline_without_errors,
     "FoldsAndUnfoldsByClickAndKeyboard": folds_and_unfolds,
@@ -833,6 +853,7 @@ CASES = {
     "ComparePageMarksFiltersAndSearches": compare_page_marks_filters_and_searches,
     "ComparePageHostileNamesStayText": compare_page_hostile_names_stay_text,
     "ComparePageSaysHowEachSideEnded": compare_page_says_how_each_side_ended,
+    "ComparePageLeavesOutWhatTheCompareLeftOut": compare_page_leaves_out_what_the_compare_left_out,
 }
 
 if __name__ == "__main__":
