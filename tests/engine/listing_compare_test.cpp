@@ -351,14 +351,20 @@ TEST(ListingCompareMoves, DeepChainNotMovedWholeCostsEachEntryOnce) {
         oldChain = D("a", oldChain);
         newChain = D("a", newChain);
     }
-    const File a = TextFile(Listing(D("a", oldChain)));
-    const File b = TextFile(Listing(D("b", newChain)));
-    const CompareResult result = CompareListings(a.get(), b.get(), CompareOptions());
-    EXPECT_EQ(result.counts.moved, 1u);  // the file alone
-    EXPECT_EQ(result.counts.removed, static_cast<std::size_t>(kDepth));
-    EXPECT_EQ(result.counts.added, static_cast<std::size_t>(kDepth) + 1u);  // and the file more
-    const std::uint64_t entries = 2u * kDepth + 1u;
-    EXPECT_LE(result.moveSteps, 8u * entries);
+    // Read side by side, and OLD read into its index first.
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "side by side");
+        const File a = TextFile(Listing(D("a", oldChain)));
+        const File b = TextFile(Listing(D("b", newChain)));
+        OldListing old(a.get());
+        if (indexed) old.Held();
+        const CompareResult result = CompareWithOld(old, b.get(), CompareOptions());
+        EXPECT_EQ(result.counts.moved, 1u);  // the file alone
+        EXPECT_EQ(result.counts.removed, static_cast<std::size_t>(kDepth));
+        EXPECT_EQ(result.counts.added, static_cast<std::size_t>(kDepth) + 1u);  // and the file more
+        const std::uint64_t entries = 2u * kDepth + 1u;
+        EXPECT_LE(result.moveSteps, 8u * entries);
+    }
 }
 
 TEST(ListingCompareText, PathsThatCouldBeMisreadAreQuoted) {
