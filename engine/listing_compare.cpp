@@ -335,6 +335,7 @@ public:
         result.changes = std::move(list_);
         result.counts = CountChanges(result.changes);
         result.notEntered = notEntered_;
+        result.moveSteps = moveSteps_;
         return result;
     }
 
@@ -492,9 +493,6 @@ private:
         // side by side, as the removed entries are (each removed directory's
         // entries all removed, right after it).
         const ListingIndex* const index = index_;
-        const auto nodeCount = [this, index]() -> std::size_t {
-            return index != nullptr ? index->Count() : removed_.size();
-        };
         const auto parentOf = [this, index](std::uint32_t node) {
             return index != nullptr ? index->Parent(node) : removedParent_[node];
         };
@@ -512,103 +510,112 @@ private:
             return found == removedAt.end() ? kNoPartner : found->second;
         };
 
-        // Only directories with a paired file below them can have moved
-        // whole: marked once, up from each such file, so a tree of removed
-        // directories without moves costs one pass, however deep.
-        std::vector<bool> pairedBelow(nodeCount(), false);
-        for (std::size_t r = 0; r < removed_.size(); ++r) {
-            if (removedPartner_[r] == kNoPartner) continue;
-            for (std::uint32_t up = parentOf(removedNode_[r]); up != ListingIndex::kNone && !pairedBelow[up];
-                 up = parentOf(up))
-                pairedBelow[up] = true;
+        const std::size_t count = removed_.size();
+        // Each removed entry's removed directory; kNoPartner for none.
+        std::vector<std::size_t> up(count, kNoPartner);
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::uint32_t parent = parentOf(removedNode_[r]);
+            if (parent != ListingIndex::kNone) up[r] = removedOf(parent);
+        }
+        // Where each removed entry would have gone, worked out once for all:
+        // up from each paired file, name by name (its directory went where
+        // the added file's did, where the names agree), children before
+        // their directories, so a chain costs each entry once however deep.
+        // Only directories with a paired file below them can move whole.
+        std::vector<std::uint32_t> wentTo(count, PathTable::kNone);
+        std::vector<bool> pairedBelow(count, false);
+        for (std::size_t r = count; r-- > 0;) {
+            ++moveSteps_;
+            if (removedPartner_[r] != kNoPartner) wentTo[r] = AddedPath(removedPartner_[r]);
+            const std::size_t p = up[r];
+            if (p == kNoPartner || wentTo[r] == PathTable::kNone || wentTo[p] != PathTable::kNone) continue;
+            const std::uint32_t there = paths.Parent(wentTo[r]);
+            if (there == PathTable::kTop || paths.Name(RemovedPath(r)) != paths.Name(wentTo[r])) continue;
+            wentTo[p] = there;
+            pairedBelow[p] = true;
+        }
+        // An entry without a place of its own goes where its directory went.
+        for (std::size_t r = 0; r < count; ++r) {
+            ++moveSteps_;
+            const std::size_t p = up[r];
+            if (wentTo[r] == PathTable::kNone && p != kNoPartner && wentTo[p] != PathTable::kNone)
+                wentTo[r] = paths.Find(wentTo[p], paths.Name(RemovedPath(r)));
+        }
+        // Which entries are there whole where they went, children before
+        // their directories: a directory is, when every entry below it is
+        // removed, each of its entries is there whole under a name none of
+        // the others has (one to one), and nothing else is below where it
+        // went.
+        std::vector<std::size_t> target(count, kNoPartner);
+        std::vector<bool> whole(count, false), childrenWhole(count, true), guessed(count, false);
+        std::vector<std::uint32_t> removedBelow(count, 0);
+        std::vector<std::size_t> namedIn(paths.Count(), kNoPartner);  // the directory a path was last met in
+        for (std::size_t r = count; r-- > 0;) {
+            ++moveSteps_;
+            const std::size_t p = up[r];
+            if (p != kNoPartner) {
+                removedBelow[p] += removedBelow[r] + 1;
+                const std::uint32_t path = RemovedPath(r);
+                if (namedIn[path] == p) childrenWhole[p] = false;  // a name twice
+                namedIn[path] = p;
+            }
+            const auto at = wentTo[r] == PathTable::kNone ? addedAt.end() : addedAt.find(wentTo[r]);
+            if (at == addedAt.end()) {
+                if (p != kNoPartner) childrenWhole[p] = false;
+                continue;
+            }
+            target[r] = at->second;
+            const ComparedEntry was = list_.old.Entry(removed_[r]);
+            const ComparedEntry now = list_.now.Entry(added_[at->second]);
+            const std::size_t partner = removedPartner_[r];
+            // An added entry paired with a file from elsewhere is that file's.
+            const std::size_t claimedBy = addedPartner_[at->second];
+            bool there = claimedBy == kNoPartner || claimedBy == r;
+            switch (was.kind) {
+            case Kind::kFile: {
+                const SameBy same = SameFile(was, now, options_.guessMoves);
+                there = there && same != SameBy::kNone && (partner == kNoPartner || partner == at->second);
+                guessed[r] = guessed[r] || same == SameBy::kGuess;
+                break;
+            }
+            case Kind::kLink:
+                there = there && now.kind == Kind::kLink && was.hasTarget && now.hasTarget && was.target == now.target;
+                break;
+            case Kind::kDirectory: {
+                const std::uint32_t node = removedNode_[r];
+                const std::uint32_t size = endOf(node) - node - 1;
+                there = there && now.kind == Kind::kDirectory && was.entered && now.entered && childrenWhole[r] &&
+                        removedBelow[r] == size && addedBelow[wentTo[r]] == size;
+                break;
+            }
+            }
+            whole[r] = there;
+            if (p == kNoPartner) continue;
+            // Under its directory's place, by its own name.
+            if (!there || wentTo[p] == PathTable::kNone || paths.Parent(wentTo[r]) != wentTo[p] ||
+                paths.Name(wentTo[r]) != paths.Name(RemovedPath(r)))
+                childrenWhole[p] = false;
+            guessed[p] = guessed[p] || guessed[r];
         }
 
         // Outermost first: the removed entries come in the listing's order.
-        for (std::size_t d = 0; d < removed_.size(); ++d) {
-            if (removedTaken_[d] || list_.old.Kind(removed_[d]) != Kind::kDirectory || !list_.old.Entered(removed_[d]))
+        for (std::size_t d = 0; d < count; ++d) {
+            ++moveSteps_;
+            if (removedTaken_[d] || list_.old.Kind(removed_[d]) != Kind::kDirectory || !pairedBelow[d] || !whole[d] ||
+                addedTaken_[target[d]])
                 continue;
             const std::uint32_t node = removedNode_[d];
-            if (!pairedBelow[node]) continue;
-            const std::uint32_t end = endOf(node);
-            const std::uint32_t from = RemovedPath(d);
-            // Where a paired file below it went says where it would have
-            // gone: up from both, name by name, until the removed one is the
-            // directory.
-            std::uint32_t to = PathTable::kNone;
-            for (std::uint32_t below = node + 1; below < end && to == PathTable::kNone; ++below) {
-                const std::size_t r = removedOf(below);
-                if (r == kNoPartner) break;
-                if (removedPartner_[r] == kNoPartner) continue;
-                std::uint32_t was = RemovedPath(r), there = AddedPath(removedPartner_[r]);
-                while (was != from && was != PathTable::kTop && there != PathTable::kTop &&
-                       paths.Name(was) == paths.Name(there)) {
-                    was = paths.Parent(was);
-                    there = paths.Parent(there);
-                }
-                if (was != from || there == PathTable::kTop) break;
-                to = there;
-            }
-            if (to == PathTable::kNone) continue;
-            const auto target = addedAt.find(to);
-            if (target == addedAt.end() || addedTaken_[target->second]) continue;
-            const std::uint32_t into = added_[target->second];
-            if (list_.now.Kind(into) != Kind::kDirectory || !list_.now.Entered(into)) continue;
-            // Nothing else below the new one.
-            if (addedBelow[to] != end - node - 1) continue;
-            bool whole = true, guessed = false;
-            std::vector<std::size_t> taken;
-            // Each removed path's place below the new one, from its parent's.
-            std::unordered_map<std::uint32_t, std::uint32_t> placed{{from, to}};
-            for (std::uint32_t entry = node + 1; entry < end && whole; ++entry) {
+            for (std::uint32_t entry = node; entry < endOf(node); ++entry) {
+                ++moveSteps_;
                 const std::size_t r = removedOf(entry);
-                if (r == kNoPartner) {
-                    whole = false;
-                    break;
-                }
-                const std::uint32_t path = RemovedPath(r);
-                const auto parent = placed.find(paths.Parent(path));
-                const std::uint32_t place =
-                    parent == placed.end() ? PathTable::kNone : paths.Find(parent->second, paths.Name(path));
-                placed[path] = place;
-                const auto there = place == PathTable::kNone ? addedAt.end() : addedAt.find(place);
-                if (there == addedAt.end() || addedTaken_[there->second]) {
-                    whole = false;
-                    break;
-                }
-                const ComparedEntry was = list_.old.Entry(removed_[r]);
-                const ComparedEntry now = list_.now.Entry(added_[there->second]);
-                const std::size_t partner = removedPartner_[r];
-                // An added entry paired with a file from elsewhere is that file's.
-                const std::size_t claimedBy = addedPartner_[there->second];
-                if (claimedBy != kNoPartner && claimedBy != r) {
-                    whole = false;
-                    break;
-                }
-                switch (was.kind) {
-                case Kind::kFile: {
-                    const SameBy same = SameFile(was, now, options_.guessMoves);
-                    whole = same != SameBy::kNone && (partner == kNoPartner || partner == there->second);
-                    guessed = guessed || same == SameBy::kGuess;
-                    break;
-                }
-                case Kind::kLink:
-                    whole = now.kind == Kind::kLink && was.hasTarget && now.hasTarget && was.target == now.target;
-                    break;
-                case Kind::kDirectory:
-                    whole = now.kind == Kind::kDirectory && was.entered && now.entered;
-                    break;
-                }
-                taken.push_back(there->second);
+                removedTaken_[r] = true;
+                addedTaken_[target[r]] = true;
             }
-            if (!whole) continue;
-            for (std::uint32_t entry = node; entry < end; ++entry) removedTaken_[removedOf(entry)] = true;
-            addedTaken_[target->second] = true;
-            for (const std::size_t a : taken) addedTaken_[a] = true;
             ChangeList::Record move;
             move.kind = ChangeKind::kMoved;
             move.old = removed_[d];
-            move.now = into;
-            move.guessed = guessed;
+            move.now = added_[target[d]];
+            move.guessed = guessed[d];
             directoryMoves_.push_back(move);
         }
     }
@@ -631,6 +638,7 @@ private:
     std::vector<bool> addedTaken_;
     std::vector<ChangeList::Record> directoryMoves_;
     std::size_t notEntered_ = 0;
+    std::uint64_t moveSteps_ = 0;
 };
 
 ComparedListingState StateOf(const ReadReport& report) {

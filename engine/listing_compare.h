@@ -155,6 +155,9 @@ struct CompareResult {
     // Verified with a walk for the files not named (--extra), and the walk
     // could not read every directory (or was cut short).
     bool walkIncomplete = false;
+    // The entries the search for directories moved whole has stepped on:
+    // for the tests, which hold it to a few times the entries.
+    std::uint64_t moveSteps = 0;
     bool Complete() const { return old.Complete() && now.Complete(); }
 };
 

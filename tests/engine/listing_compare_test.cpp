@@ -107,15 +107,29 @@ TEST(ListingCompareMoves, DirectoryMovedWholeIsOneMove) {
 
 TEST(ListingCompareMoves, DirectoryWithAnythingElseIsNotMovedWhole) {
     const std::string inside = F("u", 1, kX) + "," + F("w", 1, kY);
-    // Something more where it went.
-    EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", inside + "," + F("more", 3, kZ)))),
-              "- d\n> d/u -> e/u\n> d/w -> e/w\n+ e\n+ e/more\n");
-    // Something left behind changed.
-    EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", F("u", 1, kX) + "," + F("w", 1, kZ)))),
-              "- d\n> d/u -> e/u\n- d/w\n+ e\n+ e/w\n");
-    // Its files spread over two places.
-    EXPECT_EQ(Compare(Listing(D("d", inside)), Listing(D("e", F("u", 1, kX)) + "," + D("f", F("w", 1, kY)))),
-              "- d\n> d/u -> e/u\n> d/w -> f/w\n+ e\n+ f\n");
+    const struct {
+        const char* what;
+        std::string old, now, report;
+    } cases[] = {
+        {"something more where it went", Listing(D("d", inside)), Listing(D("e", inside + "," + F("more", 3, kZ))),
+         "- d\n> d/u -> e/u\n> d/w -> e/w\n+ e\n+ e/more\n"},
+        {"something left behind changed", Listing(D("d", inside)),
+         Listing(D("e", F("u", 1, kX) + "," + F("w", 1, kZ))), "- d\n> d/u -> e/u\n- d/w\n+ e\n+ e/w\n"},
+        {"its files spread over two places", Listing(D("d", inside)),
+         Listing(D("e", F("u", 1, kX)) + "," + D("f", F("w", 1, kY))), "- d\n> d/u -> e/u\n> d/w -> f/w\n+ e\n+ f\n"},
+        // OLD names a file twice: as many entries on each side, but both
+        // are the one file where it went, and the other one there is new.
+        {"a file named twice", Listing(D("d", F("f", 1, kX) + "," + F("f", 1, kX) + "," + F("u", 1, kY))),
+         Listing(D("e", F("f", 1, kX) + "," + F("g", 1, kZ) + "," + F("u", 1, kY))),
+         "- d\n- d/f\n- d/f\n> d/u -> e/u\n+ e\n+ e/f\n+ e/g\n"},
+        {"a directory named twice", Listing(D("d", D("s", F("u", 1, kY)) + "," + D("s", ""))),
+         Listing(D("e", D("s", F("u", 1, kY)) + "," + F("g", 1, kZ))),
+         "- d\n- d/s\n> d/s -> e/s\n+ e\n+ e/g\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Compare(c.old, c.now), c.report);
+    }
 }
 
 TEST(ListingCompareMoves, EmptyFilesAreNoMove) {
@@ -325,6 +339,32 @@ TEST(ListingCompareSeen, DirectoriesNotEnteredOneUnderAnotherCostEachEntryOnce) 
     for (std::uint32_t entry = 1; entry < index.Count(); ++entry) unseen += seen.Unseen(entry) ? 1u : 0u;
     EXPECT_EQ(unseen, 1u);  // "other" alone, beside the chain
     EXPECT_TRUE(seen.Unseen(index.Count() - 1));
+}
+
+// A chain of directories moved but for one file more at its bottom: each
+// directory in it is looked at for a move once, not once a directory above
+// it, so the search costs a few steps an entry however deep the chain.
+TEST(ListingCompareMoves, DeepChainNotMovedWholeCostsEachEntryOnce) {
+    constexpr int kDepth = 2000;
+    std::string oldChain = F("f", 1, kX), newChain = F("f", 1, kX) + "," + F("g", 1, kY);
+    for (int level = 1; level < kDepth; ++level) {
+        oldChain = D("a", oldChain);
+        newChain = D("a", newChain);
+    }
+    // Read side by side, and OLD read into its index first.
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "side by side");
+        const File a = TextFile(Listing(D("a", oldChain)));
+        const File b = TextFile(Listing(D("b", newChain)));
+        OldListing old(a.get());
+        if (indexed) old.Held();
+        const CompareResult result = CompareWithOld(old, b.get(), CompareOptions());
+        EXPECT_EQ(result.counts.moved, 1u);  // the file alone
+        EXPECT_EQ(result.counts.removed, static_cast<std::size_t>(kDepth));
+        EXPECT_EQ(result.counts.added, static_cast<std::size_t>(kDepth) + 1u);  // and the file more
+        const std::uint64_t entries = 2u * kDepth + 1u;
+        EXPECT_LE(result.moveSteps, 8u * entries);
+    }
 }
 
 TEST(ListingCompareText, PathsThatCouldBeMisreadAreQuoted) {
