@@ -10,8 +10,8 @@ bool Hex(char c) { return LowerHex(c) || (c >= 'A' && c <= 'F'); }
 ManifestReader::ManifestReader(std::FILE* in, std::size_t digestLength) : in_(in), digestLength_(digestLength) {}
 
 bool ManifestReader::Next(ManifestLine& line) {
-    // A line ends at LF; every other byte, CR included, is the path's (a
-    // path that ends in CR is written escaped by the forms, raw by old tools).
+    // A line ends at LF; every other byte, CR included, is the path's as
+    // xxh128sum -c reads it (its manifest holds such a path raw).
     text_.clear();
     int c = std::getc(in_);
     if (c == EOF) return false;
@@ -32,6 +32,10 @@ bool ManifestReader::Next(ManifestLine& line) {
     line.digest = text_.substr(start, digestLength_);
     for (char& d : line.digest)
         if (d >= 'A' && d <= 'F') d = static_cast<char>(d - 'A' + 'a');
+    // sha256sum -c drops one CR at a line's end, so a manifest written with
+    // CRLF line ends names its files; it writes a path that ends in CR
+    // escaped ("\\r"), so only an escape names one.
+    if (digestLength_ == 64 && text_.back() == '\r') text_.pop_back();
     if (at + 2 > text_.size() || text_[at] != ' ' || (text_[at + 1] != ' ' && text_[at + 1] != '*'))
         throw ListingReadError(line_, "expected two spaces (or \" *\") after the digest");
     at += 2;

@@ -13,19 +13,31 @@
 
 namespace {
 
-// A manifest's path leads below the directory only when no name in it is
-// empty, "." or ".." and none holds a NUL: anything else could name a file
-// elsewhere.
-bool StaysBelow(const std::string& path) {
+enum class PathBelow { kFile, kNotBelow, kNotAFile };
+
+// The names a manifest's path leads through below the directory, '/'
+// between them, into below. "." and empty names lead nowhere and are left
+// out, as sha256sum -c opens "./a" and "d//b" (find . -type f writes every
+// path so). The path does not lead below when a name in it is "..", when it
+// starts with '/' or when it holds a NUL: it could name a file elsewhere.
+// One that ends in a '/' or a "." name names a directory, not a file.
+PathBelow LeadBelow(const std::string& path, std::string& below) {
+    below.clear();
     // A NUL ends a name where the system reads it: "..\0" would pass as a
     // name below and be opened as "..".
-    if (path.find('\0') != std::string::npos) return false;
+    if (path.find('\0') != std::string::npos || (!path.empty() && path[0] == '/')) return PathBelow::kNotBelow;
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (name.empty() || name == "." || name == "..") return false;
-        if (slash == std::string::npos) return true;
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        const std::size_t length = end - start;
+        const bool nowhere = length == 0 || (length == 1 && path[start] == '.');
+        if (length == 2 && path.compare(start, 2, "..") == 0) return PathBelow::kNotBelow;
+        if (!nowhere) {
+            if (!below.empty()) below += '/';
+            below.append(path, start, length);
+        }
+        if (slash == std::string::npos) return nowhere ? PathBelow::kNotAFile : PathBelow::kFile;
         start = slash + 1;
     }
 }
@@ -79,7 +91,9 @@ VerifyOutcome VerifyManifest(std::FILE* manifest, const SysPath& directory, cons
             outcome.stopped = true;
             break;
         }
-        outcome.named.push_back(line.path);
+        std::string below;
+        const PathBelow lead = LeadBelow(line.path, below);
+        if (lead == PathBelow::kFile) outcome.named.push_back(below);
         Change change;
         change.path = line.path;
         const auto unreadable = [&change](const std::string& reason) {
@@ -88,9 +102,11 @@ VerifyOutcome VerifyManifest(std::FILE* manifest, const SysPath& directory, cons
         };
         int error = 0;
         OwnedFile file;
-        if (!StaysBelow(line.path)) {
+        if (lead == PathBelow::kNotBelow) {
             unreadable("not a path below the directory");
-        } else if (!(file = OpenFileBelow(directory, line.path, options.followLinks, error)).IsOpen()) {
+        } else if (lead == PathBelow::kNotAFile) {
+            unreadable("not a regular file");
+        } else if (!(file = OpenFileBelow(directory, below, options.followLinks, error)).IsOpen()) {
             switch (ClassifyOpenFailure(error)) {
             case OpenFailure::kMissing: change.kind = ChangeKind::kRemoved; break;
             case OpenFailure::kLink: unreadable("a symbolic link (not followed)"); break;
@@ -122,23 +138,30 @@ VerifyOutcome VerifyManifest(std::FILE* manifest, const SysPath& directory, cons
         }
         result.changes.Add(change);
     }
+    // Each as the walk of the directory names it: "./a" is "a".
+    std::sort(outcome.named.begin(), outcome.named.end());
     Recount(result);
     return outcome;
 }
 
 void AddUnnamedFiles(VerifyOutcome& outcome, std::FILE* listing) {
     JsonListingReader reader(listing);
-    std::vector<std::string> prefix;  // the directories entered, each path ending in '/'
-    prefix.emplace_back();
+    // The directories entered, each with '/' after it, kept once: a path
+    // for each would cost the square of the tree's depth.
+    std::string prefix;
+    std::vector<std::size_t> levels;  // prefix's length before each
     for (JsonListingReader::Event event = reader.Next(); event != JsonListingReader::Event::kEnd;
          event = reader.Next()) {
         const ReadEntry& entry = reader.Entry();
         if (event == JsonListingReader::Event::kDirectory) {
-            prefix.push_back(prefix.back() + entry.name + "/");
+            levels.push_back(prefix.size());
+            prefix += entry.name;
+            prefix += '/';
         } else if (event == JsonListingReader::Event::kLeave) {
-            prefix.pop_back();
+            prefix.resize(levels.back());
+            levels.pop_back();
         } else if (entry.kind == ReadEntry::Kind::kFile) {
-            std::string path = prefix.back() + entry.name;
+            std::string path = prefix + entry.name;
             if (std::binary_search(outcome.named.begin(), outcome.named.end(), path)) continue;
             Change change;
             change.kind = ChangeKind::kAdded;

@@ -37,7 +37,9 @@ bool LooksLikeManifest(std::FILE* in);
 
 struct VerifyOutcome {
     CompareResult result;
-    std::vector<std::string> named;  // every path the manifest names, sorted
+    // Every file the manifest names, by the names below the directory it
+    // leads through ("./a" as "a"), sorted.
+    std::vector<std::string> named;
     // The stop flag ended the verify before every named file was checked:
     // result holds only part of the answer and is not to be reported.
     bool stopped = false;

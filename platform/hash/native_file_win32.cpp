@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -124,6 +123,22 @@ HANDLE OpenRelative(HANDLE parent, const std::wstring& name, ACCESS_MASK access,
     return handle;
 }
 
+// A name's bytes, UTF-8, as the system's UTF-16. False where they are not
+// UTF-8: no name a folder holds is read so, so no such file is there to read.
+bool NameFromUtf8(const std::string& bytes, std::wstring& name, int& error) {
+    name.clear();
+    if (bytes.empty()) return true;
+    const int size = static_cast<int>(bytes.size());
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (length <= 0) {
+        error = ERROR_INVALID_NAME;
+        return false;
+    }
+    name.resize(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), size, name.data(), length);
+    return true;
+}
+
 }  // namespace
 
 OwnedFile OpenFileBelow(const SysPath& root, const std::string& relative, bool followLinks, int& error) {
@@ -146,14 +161,16 @@ OwnedFile OpenFileBelow(const SysPath& root, const std::string& relative, bool f
     }
     std::size_t start = 0;
     for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', start)) {
-        const std::wstring name = std::filesystem::u8path(relative.substr(start, slash - start)).wstring();
+        std::wstring name;
+        if (!NameFromUtf8(relative.substr(start, slash - start), name, error)) return OwnedFile();
         const HANDLE folder = OpenRelative(AsHandle(directory.Get()), name, FILE_LIST_DIRECTORY | FILE_TRAVERSE,
                                            FILE_DIRECTORY_FILE, followLinks, error);
         if (folder == INVALID_HANDLE_VALUE) return OwnedFile();
         directory = OwnedFile(reinterpret_cast<NativeFile>(folder));
         start = slash + 1;
     }
-    const std::wstring name = std::filesystem::u8path(relative.substr(start)).wstring();
+    std::wstring name;
+    if (!NameFromUtf8(relative.substr(start), name, error)) return OwnedFile();
     const HANDLE handle = OpenRelative(AsHandle(directory.Get()), name, GENERIC_READ,
                                        FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, followLinks, error);
     if (handle == INVALID_HANDLE_VALUE) return OwnedFile();

@@ -320,13 +320,118 @@ def case_unreadable_named():
     below = "not a path below the directory"
     link = "a symbolic link (not followed)"
     c.verify(unreadable={b"fifo": "not a regular file", b"link": link, b"sub/b.txt": link,
-                         b"../outside": below, b"./a.txt": below, b"..\x00/outside": below},
+                         b"../outside": below, b"..\x00/outside": below},
              must_have=["! fifo: not a regular file", "! link: a symbolic link (not followed)"])
     # -L: the links are followed, and the file behind link differs.
-    text = c.verify(unreadable={b"fifo": "not a regular file", b"../outside": below, b"./a.txt": below,
-                                b"..\x00/outside": below},
+    text = c.verify(unreadable={b"fifo": "not a regular file", b"../outside": below, b"..\x00/outside": below},
                     options=["--follow-links"])
     check(any(line.startswith("~ link: sha256 ") for line in text.splitlines()), text)
+
+
+def case_paths_as_tools_write_them():
+    # A manifest from find . -type f -exec sha256sum {} + ("./a.txt"), with
+    # a doubled '/' and a "." name on the way, a trailing '/', and the same
+    # with CRLF line ends: each line checked as sha256sum -c checks it on the
+    # same tree, its path in the report as the manifest wrote it. With
+    # --extra, a file named as "./a.txt" is named, and only the new file is
+    # reported.
+    c = Case()
+    for name, content in ((b"a.txt", b"a"), (b"d/b.txt", b"b"), (b"d/e/c.txt", b"c"), (b"gone.txt", b"g")):
+        c.write(name, content)
+    made = run(["sh", "-c", "find . -type f -exec sha256sum {} +"], cwd=c.tree)
+    check(made.returncode == 0 and made.stdout.count(b"  ./") == 4, "find: %r" % (made,))
+    sums = made.stdout.splitlines()
+
+    def digest(content):
+        return hashlib.sha256(content).hexdigest().encode()
+    sums += [digest(b"b") + b"  d//b.txt", digest(b"c") + b"  ./d/./e//c.txt", digest(b"a") + b"  a.txt/"]
+    c.write(b"d/b.txt", b"changed")
+    os.remove(c.path(b"gone.txt"))
+    expected_tool = {b"./a.txt": b"OK", b"./d/b.txt": b"FAILED", b"./d/e/c.txt": b"OK",
+                     b"./gone.txt": b"FAILED open or read", b"d//b.txt": b"FAILED", b"./d/./e//c.txt": b"OK",
+                     b"a.txt/": b"FAILED open or read"}
+    changed = "sha256 %s -> %s" % (oracle.digest(digest(b"b").decode()), oracle.digest(digest(b"changed").decode()))
+    expected = sorted(["~ ./d/b.txt: " + changed, "~ d//b.txt: " + changed, "- ./gone.txt",
+                       "! a.txt/: not a regular file"])
+    summary = ["# the directory is incomplete: some named files could not be read",
+               "# 0 added, 1 removed, 2 changed, 0 moved, 1 unreadable"]
+    for ending in (b"\n", b"\r\n"):
+        with open(c.manifest, "wb") as f:
+            f.write(b"".join(line + ending for line in sums))
+        tool = run(["sha256sum", "-c", c.manifest], cwd=c.tree)
+        checked = dict(line.rsplit(b": ", 1) for line in tool.stdout.splitlines())
+        check(checked == expected_tool, "sha256sum -c, line end %r: %r" % (ending, tool.stdout))
+        got = run([PROGRAM, "--compare", c.manifest, c.tree, "-"])
+        lines = got.stdout.decode().splitlines()
+        check(got.returncode == 3 and got.stderr == b"", "line end %r: exit %d, %r" % (ending, got.returncode,
+                                                                                        got.stderr))
+        check(sorted(lines[:-2]) == expected and lines[-2:] == summary, "line end %r: %r" % (ending, lines))
+        c.write(b"new.txt", b"new")
+        got = run([PROGRAM, "--compare", c.manifest, "--extra", c.tree, "-"])
+        os.remove(c.path(b"new.txt"))
+        lines = got.stdout.decode().splitlines()
+        check(sorted(lines[:-2]) == sorted(expected + ["+ new.txt"]) and
+              lines[-1] == "# 1 added, 1 removed, 2 changed, 0 moved, 1 unreadable",
+              "--extra, line end %r: %r" % (ending, lines))
+
+
+def case_extra_deep_chain_in_memory_as_its_size():
+    # --extra over a chain of directories each inside the one before, each
+    # name 255 bytes long, a file at its end: the walk keeps what its path
+    # needs, not a path for every directory it is in, whose sum (the square
+    # of the depth) would be over a gigabyte here. The peak resident memory
+    # as the system counted it.
+    depth, name = 3000, b"d" * 255
+    c = Case()
+    c.write(b"z", b"z")
+    c.make_manifest()
+
+    def chain(make):
+        """Down the chain by open directories (its paths are far beyond
+        PATH_MAX), made or as it is; then back up, removing it."""
+        at = os.open(c.tree, os.O_RDONLY | os.O_DIRECTORY)
+        levels = 0
+        while levels < depth:
+            if make:
+                os.mkdir(name, dir_fd=at)
+            try:
+                below = os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW, dir_fd=at)
+            except FileNotFoundError:
+                break
+            os.close(at)
+            at, levels = below, levels + 1
+        if make:
+            f = os.open(b"f", os.O_WRONLY | os.O_CREAT, dir_fd=at)
+            os.close(f)
+            os.close(at)
+            return
+        if os.path.lexists(b"/proc/self/fd/%d/f" % at):
+            os.unlink(b"f", dir_fd=at)
+        while levels > 0:
+            up = os.open(b"..", os.O_RDONLY | os.O_DIRECTORY, dir_fd=at)
+            os.close(at)
+            at, levels = up, levels - 1
+            os.rmdir(name, dir_fd=at)
+        os.close(at)
+
+    chain(make=True)
+    try:
+        out = os.path.join(c.work, b"report.txt")
+        program = subprocess.Popen([PROGRAM, "--compare", c.manifest, "--extra", c.tree, out],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(program.pid, 0)
+        program.returncode = os.waitstatus_to_exitcode(status)
+        check(program.returncode == 1, "exit %d: %r" % (program.returncode, program.stderr.read()))
+        with open(out, "rb") as f:
+            report = f.read()
+        path = b"/".join([name] * depth + [b"f"])
+        check(report == b"+ " + path + b"\n# 1 added, 0 removed, 0 changed, 0 moved\n",
+              "report: %r" % report[-200:])
+        # About 20 MB is needed (more under a sanitizer); a busy machine
+        # changes none of it.
+        check(usage.ru_maxrss < 256 * 1024, "peak %d KiB" % usage.ru_maxrss)
+    finally:
+        chain(make=False)
 
 
 def case_extra_walk_incomplete():

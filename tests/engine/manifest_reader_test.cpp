@@ -65,6 +65,26 @@ TEST(ManifestReading, TheToolsOwnSpellingsAreRead) {
     EXPECT_EQ(lines[3].path, "x\\y\nz\r");
 }
 
+// CRLF line ends (a manifest written on Windows), the last line's too
+// without its LF, read as sha256sum -c reads them: one CR at a line's end
+// is its end, not the path's; an escaped CR still is the path's. xxh128sum
+// -c reads a raw CR as the path's, and so does an XXH128 manifest.
+TEST(ManifestReading, CrlfLineEndsAreLineEnds) {
+    const std::string a(64, 'a');
+    const std::vector<ManifestLine> lines =
+        ReadAll(a + "  x.txt\r\n" + a + "  d/y\r\r\n\\" + a + "  cr\\r\r\n" + a + "  last\r", 64);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].path, "x.txt");
+    EXPECT_EQ(lines[1].path, "d/y\r");
+    EXPECT_EQ(lines[2].path, "cr\r");
+    EXPECT_EQ(lines[3].path, "last");
+    const std::string x(32, 'a');
+    const std::vector<ManifestLine> xxh = ReadAll(x + "  x.txt\r\n" + x + "  last\r", 32);
+    ASSERT_EQ(xxh.size(), 2u);
+    EXPECT_EQ(xxh[0].path, "x.txt\r");
+    EXPECT_EQ(xxh[1].path, "last\r");
+}
+
 TEST(ManifestReading, LineThatIsNoManifestsIsRefusedWithItsNumber) {
     const std::string d(64, 'f');
     const struct {
