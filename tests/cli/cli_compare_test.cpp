@@ -11,7 +11,12 @@
 
 namespace {
 
-using CliCompareEverywhere = CliTest;
+class CliCompareEverywhere : public CliTest {
+protected:
+    // The tree made and listed, with sizes and SHA-256, sorted by name; then
+    // changed and listed again.
+    void ListBeforeAndAfter(const TempTree& tree, const SysPath& before, const SysPath& after);
+};
 
 const char kOriginal[] = "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt";  // Отчёт.txt
 
@@ -34,6 +39,18 @@ void ChangeIt(const TempTree& tree) {
     WriteFile(tree.Path(std::string("sub/") + kOriginal), "second");
 }
 
+void CliCompareEverywhere::ListBeforeAndAfter(const TempTree& tree, const SysPath& before, const SysPath& after) {
+    const auto list = [&](const SysPath& output) {
+        const CliResult result = RunCli({"--sort", "name", "--format", "json", "--sizes", "--hash", "sha256",
+                                         Arg(tree.Root()), Arg(output)});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    };
+    MakeBefore(tree);
+    list(before);
+    ChangeIt(tree);
+    list(after);
+}
+
 const char kListingReport[] =
     "~ a.txt: size 6 -> 13, sha256 5891b5b522d5\xE2\x80\xA6 -> 853ff93762a0\xE2\x80\xA6\n"
     "- gone.txt\n"
@@ -46,20 +63,9 @@ const char kListingReport[] =
 
 TEST_F(CliCompareEverywhere, ListingsAndTheTreeItselfGiveTheSameReport) {
     TempTree tree;
-    MakeBefore(tree);
     const SysPath before = scratch.Path("before.json");
     const SysPath after = scratch.Path("after.json");
-    const std::vector<std::string> listing = {"--sort", "name", "--format", "json", "--sizes", "--hash", "sha256"};
-    auto list = [&](const SysPath& output) {
-        std::vector<std::string> args = listing;
-        args.push_back(Arg(tree.Root()));
-        args.push_back(Arg(output));
-        const CliResult result = RunCli(args);
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-    };
-    list(before);
-    ChangeIt(tree);
-    list(after);
+    ListBeforeAndAfter(tree, before, after);
     const CliResult listings = RunCli({"--compare", Arg(before), Arg(after)});
     EXPECT_EQ(listings.exitCode, 1) << listings.err;
     EXPECT_EQ(listings.out, kListingReport);
@@ -80,20 +86,9 @@ TEST_F(CliCompareEverywhere, ListingsAndTheTreeItselfGiveTheSameReport) {
 // bytes from every build (the page around them is fixed).
 TEST_F(CliCompareEverywhere, PageOfTheChangesIsTheSameEverywhere) {
     TempTree tree;
-    MakeBefore(tree);
     const SysPath before = scratch.Path("before.json");
     const SysPath after = scratch.Path("after.json");
-    const std::vector<std::string> listing = {"--sort", "name", "--format", "json", "--sizes", "--hash", "sha256"};
-    auto list = [&](const SysPath& output) {
-        std::vector<std::string> args = listing;
-        args.push_back(Arg(tree.Root()));
-        args.push_back(Arg(output));
-        const CliResult result = RunCli(args);
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-    };
-    list(before);
-    ChangeIt(tree);
-    list(after);
+    ListBeforeAndAfter(tree, before, after);
     const SysPath page = scratch.Path("changes.html");
     for (const std::string& now : {Arg(after), Arg(tree.Root())}) {
         const CliResult result = RunCli({"--sort", "name", "--compare", Arg(before), "--format", "html", now, Arg(page)});
