@@ -39,13 +39,13 @@ def b(path):
     return path if isinstance(path, bytes) else path.encode("utf-8")
 
 
-def make(root, spec):
-    """spec: {path: content bytes, or None for a directory}; every entry's
+def make(root, layout):
+    """layout: {path: content bytes, or None for a directory}; every entry's
     time is T0, so only what a case changes differs."""
     root = b(root)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
-    for path, content in spec.items():
+    for path, content in layout.items():
         full = os.path.join(root, b(path))
         if content is None:
             os.makedirs(full, exist_ok=True)
@@ -355,11 +355,11 @@ def case_renamed_file():
 
 def case_moved_directory():
     c = Case()
-    spec = {"src/big/f%04d.txt" % i: b"file %d\n" % i for i in range(1000)}
-    spec["src/big/sub/empty/"] = None
-    spec["src/big/sub/x.txt"] = b"x"
-    spec["src/stay.txt"] = b"stay"
-    make(c.tree, spec)
+    layout = {"src/big/f%04d.txt" % i: b"file %d\n" % i for i in range(1000)}
+    layout["src/big/sub/empty/"] = None
+    layout["src/big/sub/x.txt"] = b"x"
+    layout["src/stay.txt"] = b"stay"
+    make(c.tree, layout)
     list_tree(c.tree, c.old)
     rename(c.tree, "src/big", "dst/big2")
     settle(c.tree)
@@ -401,9 +401,9 @@ HOSTILE = [b"new\nline", b"caf\xe9", b'quo"te', b"back\\slash", b"a -> b", b"tab
 
 def case_hostile_names():
     c = Case()
-    spec = {name: b"content " + name for name in HOSTILE}
-    spec[b"dir\nx/inner\xe9"] = b"inner"
-    make(c.tree, spec)
+    layout = {name: b"content " + name for name in HOSTILE}
+    layout[b"dir\nx/inner\xe9"] = b"inner"
+    make(c.tree, layout)
     list_tree(c.tree, c.old)
     rename(c.tree, b"caf\xe9", b"moved\n\xe9")
     write(c.tree, b"new\nline", b"changed content")
