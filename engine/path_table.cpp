@@ -142,7 +142,8 @@ std::vector<std::uint32_t> PathTable::Ranks() const {
         return KeyLess(Name(a / 2), (a & 1) != 0, Name(b / 2), (b & 1) != 0);
     };
     for (std::uint32_t node = 0; node < count; ++node)
-        std::sort(items.begin() + itemsAt[node], items.begin() + itemsAt[node + 1], less);
+        std::sort(items.begin() + static_cast<std::ptrdiff_t>(itemsAt[node]),
+                  items.begin() + static_cast<std::ptrdiff_t>(itemsAt[node + 1]), less);
 
     std::vector<std::uint32_t> ranks(count, 0);
     std::uint32_t rank = 0;
