@@ -427,9 +427,12 @@ def case_extra_deep_chain_in_memory_as_its_size():
         path = b"/".join([name] * depth + [b"f"])
         check(report == b"+ " + path + b"\n# 1 added, 0 removed, 0 changed, 0 moved\n",
               "report: %r" % report[-200:])
-        # About 20 MB is needed (more under a sanitizer); a busy machine
-        # changes none of it.
-        check(usage.ru_maxrss < 256 * 1024, "peak %d KiB" % usage.ru_maxrss)
+        # About 20 MB is needed; a busy machine changes none of it. Under
+        # ThreadSanitizer (the test command sets TSAN_OPTIONS for that build)
+        # every byte the walk touches has shadows of its own, so the figure
+        # there says nothing of the program's own memory.
+        if "TSAN_OPTIONS" not in os.environ:
+            check(usage.ru_maxrss < 256 * 1024, "peak %d KiB" % usage.ru_maxrss)
     finally:
         chain(make=False)
 
