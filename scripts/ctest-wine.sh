@@ -12,7 +12,8 @@ build=$1
 jobs=$2
 # What Wine prints or the tests report when a process did not start: an
 # internal error (1359) from CreateProcess, or the Wine client losing its
-# server.
+# server. A test that failed having printed nothing at all is taken the same
+# way (below).
 signature='error 1359|wine client error|wine: could not load'
 
 cd "$build" || exit 2
@@ -20,15 +21,28 @@ ctest --output-on-failure -j "$jobs" && exit 0
 failed=Testing/Temporary/LastTestsFailed.log
 log=Testing/Temporary/LastTest.log
 [ -f "$failed" ] || exit 1
-# Each failed test's own output, from its "Test: NAME" line to its end time.
+# Each failed test's own record, from its "Test: NAME" line to its end time.
+record() {
+  awk -v name="$1" '
+    $0 ~ "Test: " name "$" { inside = 1 }
+    inside { print }
+    inside && $0 ~ "^\"" name "\" end time" { exit }' "$log"
+}
+# Whether a test's record shows no output at all: every test program prints
+# before it can fail (Google Test names its filter first), so a test that
+# failed without a line never reached its own code; Wine did not start it.
+printed_nothing() {
+  record "$1" | awk '
+    /^Output:$/ { getline; inside = seen = 1; next }
+    /^<end of output>$/ { inside = 0 }
+    inside && NF { printed = 1 }
+    END { exit seen && !printed ? 0 : 1 }'
+}
 retry=""
 stand=""
 not_counted=""
 for name in $(sed 's/^[0-9]*://' "$failed"); do
-  if awk -v name="$name" '
-       $0 ~ "Test: " name "$" { inside = 1 }
-       inside { print }
-       inside && $0 ~ "^\"" name "\" end time" { exit }' "$log" | grep -qE "$signature"; then
+  if record "$name" | grep -qE "$signature" || printed_nothing "$name"; then
     retry="$retry $name"
   elif printf ' %s ' "${TEMBREL_CTEST_NOT_COUNTED:-}" | grep -qF " $name "; then
     not_counted="$not_counted $name"
