@@ -7,6 +7,7 @@
 #include "list_command.h"
 #include "status_line.h"
 #include "test_hold.h"
+#include "walk_and_compare.h"
 #include "engine/compare_html_form.h"
 #include "engine/compare_report.h"
 #include "engine/exclusion.h"
@@ -56,6 +57,9 @@ bool ReportIsAListing(const CliOptions& options, std::FILE* listing, const std::
     return true;
 }
 
+// Whether the report asked for is the HTML page.
+bool PageAsked(const CliOptions& options) { return options.formatGiven && options.format->name == std::string("html"); }
+
 // Opens a listing named on the command line; complains and gives null where
 // it cannot be.
 PlainFile OpenListing(const std::string& argument) {
@@ -72,6 +76,30 @@ PlainFile OpenOld(const std::string& argument) {
     return PlainFile(stdin);
 }
 
+// The options of a run that lists directory as these would, in the JSON
+// form with the details asked for.
+CliOptions ListingOptions(const CliOptions& options, const HeldDetails& held) {
+    CliOptions list = options;
+    list.action = CliAction::kList;
+    list.format = FindListingFormat("json");
+    list.walk.sizes = held.sizes;
+    list.walk.times = held.times;
+    list.walk.sha256 = held.sha256;
+    list.walk.xxh128 = held.xxh128;
+    return list;
+}
+
+// The exit status to end with for a walk's, where the walk did not give a
+// listing to compare; -1 where it did (whole, or incomplete, which the
+// comparison is to say).
+int UnlessListed(int listed) {
+    // A failure is trouble, and a stop ends the run as a stop.
+    if (listed == kExitFailed) return kExitUsage;
+    if (listed == StopSignalExitCode()) return Stopped();
+    if (listed != kExitDone && listed != kExitIncomplete) return listed;
+    return -1;
+}
+
 // Lists directory as a run with these options would, in the JSON form with
 // the details asked for, into a file of no name (Windows: a new temporary
 // file) the walk cannot meet; gives the exit status to end with where that
@@ -84,17 +112,8 @@ int ListNow(const CliOptions& options, const HeldDetails& held, PlainFile& now) 
                  PrintableText(ReasonText(LastOsError().systemCode)));
         return kExitUsage;
     }
-    CliOptions list = options;
-    list.action = CliAction::kList;
-    list.format = FindListingFormat("json");
-    list.walk.sizes = held.sizes;
-    list.walk.times = held.times;
-    list.walk.sha256 = held.sha256;
-    list.walk.xxh128 = held.xxh128;
-    const int listed = RunListCommand(list, now.get());
-    // A failure is trouble, and a stop ends the run as a stop.
-    if (listed == kExitFailed) return kExitUsage;
-    if (listed != kExitDone && listed != kExitIncomplete) return listed;
+    const int listed = UnlessListed(RunListCommand(ListingOptions(options, held), now.get()));
+    if (listed >= 0) return listed;
     std::rewind(now.get());
     return -1;
 }
@@ -161,6 +180,21 @@ int RunCompareCommand(const CliOptions& options) {
             held.times = held.times || options.walk.times;
             held.sha256 = held.sha256 || options.walk.sha256;
             held.xxh128 = held.xxh128 || options.walk.xxh128;
+            if (!PageAsked(options)) {
+                // Only the HTML page reads NEW's listing again: the other
+                // reports compare it as it is walked.
+                const ListedAndCompared both = ListAndCompare(ListingOptions(options, held), *old, compare, result);
+                if (both.ran) {
+                    const int listed = UnlessListed(both.listed);
+                    if (listed >= 0) return listed;
+                    try {
+                        if (both.failure) std::rethrow_exception(both.failure);
+                    } catch (const CompareReadError& error) {
+                        return cannotRead(error.InOld() ? options.compareOld : options.directory, error);
+                    }
+                    return WriteReport(options, result, nullptr);
+                }
+            }
             const int listed = ListNow(options, held, now);
             if (listed >= 0) return listed;
         } else {
@@ -243,7 +277,7 @@ int WriteReport(const CliOptions& options, const CompareResult& result, std::FIL
     const CompareReportForm form = formName == "json" ? CompareReportForm::kJson : CompareReportForm::kText;
     const ComparePageNames names{options.compareOld, options.directory};
     const auto write = [&](std::FILE* out) {
-        return formName == "html" ? WriteComparePage(result, newListing, names, out, filter)
+        return PageAsked(options) ? WriteComparePage(result, newListing, names, out, filter)
                                   : WriteCompareReport(result, form, out);
     };
     bool written = false;

@@ -162,7 +162,9 @@ int RunListCommand(const CliOptions& options, std::FILE* into) {
         return kExitFailed;
     }
     case ListingOutcome::kStopped:
-        Complain("stopped; the listing holds only the entries read until then");
+        // A listing made for the comparison is no one's to read: the
+        // comparison says what a stop left.
+        if (!into) Complain("stopped; the listing holds only the entries read until then");
         return StopSignalExitCode();
     case ListingOutcome::kIncomplete:
         return kExitIncomplete;

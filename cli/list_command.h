@@ -6,7 +6,8 @@
 #include <cstdio>
 
 // into: a stream the listing is written into instead of OUTPUT (flushed,
-// not closed).
+// not closed), for a comparison to read; a stop is then not said here, the
+// comparison says it.
 int RunListCommand(const CliOptions& options, std::FILE* into = nullptr);
 
 // Writes "tembrel-list: <problem>" as one line on stderr.

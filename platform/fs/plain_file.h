@@ -25,6 +25,13 @@ PlainFile OpenForWriting(const SysPath& path);
 // says why).
 PlainFile OpenTemporaryFile();
 
+// A pipe within the process: what is written to writeEnd is read from
+// readEnd in the order written, with room for a good part of a megabyte
+// between them where the system allows, so a writer and a reader on two
+// threads seldom wait on each other. Neither end is inherited by programs
+// started later. False where none can be made.
+bool OpenPipe(PlainFile& readEnd, PlainFile& writeEnd);
+
 // True where path names the very file that is open (the same file by its
 // identity, whatever name or link leads to it); false where it names
 // another file or none.

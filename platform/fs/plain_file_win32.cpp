@@ -108,3 +108,16 @@ bool NamesOpenFile(const SysPath& path, std::FILE* open) {
     return read && namedInfo.dwVolumeSerialNumber == heldInfo.dwVolumeSerialNumber &&
            namedInfo.nFileIndexHigh == heldInfo.nFileIndexHigh && namedInfo.nFileIndexLow == heldInfo.nFileIndexLow;
 }
+
+bool OpenPipe(PlainFile& readEnd, PlainFile& writeEnd) {
+    int ends[2];
+    if (_pipe(ends, 1 << 20, _O_BINARY | _O_NOINHERIT) != 0) return false;
+    readEnd.reset(_fdopen(ends[0], "rb"));
+    if (!readEnd) _close(ends[0]);
+    writeEnd.reset(_fdopen(ends[1], "wb"));
+    if (!writeEnd) _close(ends[1]);
+    if (readEnd && writeEnd) return true;
+    readEnd.reset();
+    writeEnd.reset();
+    return false;
+}

@@ -113,31 +113,49 @@ std::string ManyFilesListing(int count, int size, bool sorted) {
     return text + "\n], \"report\": {\"complete\": true}}\n";
 }
 
-// Ctrl-C and SIGTERM stop --compare of two listings while they are read
-// (held there by the test, so the signal surely lands mid-compare, side by
-// side or OLD read into its index), with the listing's exit status; REPORT
-// stays as it was.
+// Ctrl-C and SIGTERM stop --compare with the listing's exit status, REPORT
+// left as it was: while two listings are read (held there by the test, so
+// the signal surely lands mid-compare, side by side or OLD read into its
+// index), and while NEW, a tree, is walked and compared as it is walked
+// (held at the first file read for the digests OLD holds).
 TEST_F(CliPosix, StopSignalWhileComparingLeavesTheReportAsItWas) {
     const struct {
         int signal;
         int exitCode;
     } signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
-    for (const bool sorted : {true, false}) {
-        const SysPath old = scratch.Path(sorted ? "old-sorted.json" : "old-turned.json");
-        const SysPath now = scratch.Path(sorted ? "new-sorted.json" : "new-turned.json");
-        WriteFile(old, ManyFilesListing(50000, 1, sorted));
-        WriteFile(now, ManyFilesListing(50000, 2, sorted));
+    WriteFile(scratch.Path("old-sorted.json"), ManyFilesListing(50000, 1, true));
+    WriteFile(scratch.Path("new-sorted.json"), ManyFilesListing(50000, 2, true));
+    WriteFile(scratch.Path("old-turned.json"), ManyFilesListing(50000, 1, false));
+    WriteFile(scratch.Path("new-turned.json"), ManyFilesListing(50000, 2, false));
+    TempTree tree;
+    tree.Add("a.txt", "a");
+    tree.Add("d/b.txt", "bb");
+    const SysPath hashed = scratch.Path("old-hashed.json");
+    ASSERT_EQ(RunCli({"--format", "json", "--hash", "sha256", Arg(tree.Root()), Arg(hashed)}).exitCode, 0);
+    const struct {
+        const char* name;
+        SysPath old;
+        std::string now;
+        const char* hold;
+    } ways[] = {
+        {"sorted", scratch.Path("old-sorted.json"), Arg(scratch.Path("new-sorted.json")), "TEMBREL_TEST_HOLD_IN_COMPARE"},
+        {"not sorted", scratch.Path("old-turned.json"), Arg(scratch.Path("new-turned.json")),
+         "TEMBREL_TEST_HOLD_IN_COMPARE"},
+        {"tree walked", hashed, Arg(tree.Root()), "TEMBREL_TEST_HOLD_AFTER_FIRST_READ"},
+    };
+    int fifos = 0;
+    for (const auto& way : ways) {
         for (const auto& stop : signals) {
-            SCOPED_TRACE(std::string(sorted ? "sorted" : "not sorted") + " signal " + std::to_string(stop.signal));
+            SCOPED_TRACE(std::string(way.name) + " signal " + std::to_string(stop.signal));
             const SysPath report = scratch.Path("report.txt");
             WriteFile(report, "the previous report\n");
-            const SysPath fifo = scratch.Path("hold-" + std::to_string(stop.signal) + (sorted ? "s" : "t"));
+            const SysPath fifo = scratch.Path("hold-" + std::to_string(++fifos));
             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
             const std::string err = scratch.Path("err").native();
-            setenv("TEMBREL_TEST_HOLD_IN_COMPARE", fifo.c_str(), 1);
+            setenv(way.hold, fifo.c_str(), 1);
             setenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED", "1", 1);
-            const HeldLister lister = StartHeld({"--compare", Arg(old), Arg(now), Arg(report)}, err, nullptr);
-            unsetenv("TEMBREL_TEST_HOLD_IN_COMPARE");
+            const HeldLister lister = StartHeld({"--compare", Arg(way.old), way.now, Arg(report)}, err, nullptr);
+            unsetenv(way.hold);
             unsetenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED");
             ASSERT_GE(lister.pid, 0);
             // The FIFO opens for writing once the program is held on it,
