@@ -118,6 +118,41 @@ int ListNow(const CliOptions& options, const HeldDetails& held, PlainFile& now) 
     return -1;
 }
 
+// A listing that is none, said with its line: the exit status.
+int CannotRead(const std::string& named, const CompareReadError& error) {
+    Complain("cannot read the listing " + Quoted(named) + ": " + PrintableText(error.what()));
+    return kExitUsage;
+}
+
+// The exit status to end with after a walk compared as it went, said on
+// standard error; -1 where there is a result to report, or the walk is to
+// be made again (listedOtherDetails). A stop comes first, then OLD that is
+// no listing (as it would be, read before any walk), then the walk's
+// failure, then what else the comparison threw.
+int EndOfWalkAndCompare(const CliOptions& options, const ListedAndCompared& both) {
+    const bool stopped = both.listed == StopSignalExitCode();
+    if (both.failure && !stopped) {
+        try {
+            std::rethrow_exception(both.failure);
+        } catch (const CompareReadError& error) {
+            if (error.InOld()) return CannotRead(options.compareOld, error);
+        } catch (...) {
+        }
+    }
+    const int listed = UnlessListed(both.listed);
+    if (listed >= 0 || !both.failure) return listed;
+    try {
+        std::rethrow_exception(both.failure);
+    } catch (const CompareReadError& error) {
+        return CannotRead(options.directory, error);
+    } catch (const CompareStopped&) {
+        return Stopped();
+    } catch (const std::exception& error) {
+        Complain(PrintableText(error.what()));
+        return kExitUsage;
+    }
+}
+
 // What the listings compared leave out as they are read: what a walk with
 // these options leaves out. With NEW a directory that is the walk's whole
 // rule, its default masks included (a listing this program made with them
@@ -143,10 +178,6 @@ std::unique_ptr<ListingFilter> FilterOf(const CliOptions& options, bool newIsWal
 int RunCompareCommand(const CliOptions& options) {
     // The report is UTF-8, as the listings are: so are the messages.
     SetErrorTextEncoding(NameEncoding::kUtf8);
-    const auto cannotRead = [](const std::string& named, const CompareReadError& error) {
-        Complain("cannot read the listing " + Quoted(named) + ": " + PrintableText(error.what()));
-        return kExitUsage;
-    };
     CompareOptions compare;
     compare.guessMoves = options.guessMoves;
     compare.stopped = [] {
@@ -172,30 +203,28 @@ int RunCompareCommand(const CliOptions& options) {
         compare.filter = filter.get();
         const auto old = std::make_unique<OldListing>(oldFile.get(), compare.stopped, compare.filter);
         if (newIsWalked) {
-            // NEW is the tree as it is now: listed in the JSON form, with
-            // every detail OLD holds, into a temporary file that goes when
-            // it is closed.
-            HeldDetails held = old->Held();
-            held.sizes = held.sizes || options.walk.sizes;
-            held.times = held.times || options.walk.times;
-            held.sha256 = held.sha256 || options.walk.sha256;
-            held.xxh128 = held.xxh128 || options.walk.xxh128;
+            // NEW is the tree as it is now, listed in the JSON form with
+            // every detail OLD holds and those asked for.
+            const HeldDetails asked{options.walk.sizes, options.walk.times, options.walk.sha256, options.walk.xxh128};
             if (!PageAsked(options)) {
-                // Only the HTML page reads NEW's listing again: the other
-                // reports compare it as it is walked.
-                const ListedAndCompared both = ListAndCompare(ListingOptions(options, held), *old, compare, result);
+                // Compared as it is walked, the walk started at once with
+                // the details OLD was guessed to hold; only the HTML page
+                // reads NEW's listing again.
+                HeldDetails guessed;
+                if (!old->GuessHeld(guessed)) guessed = old->Held();
+                const HeldDetails listed = guessed.With(asked);
+                const ListedAndCompared both =
+                    ListAndCompare(ListingOptions(options, listed), listed, asked, *old, compare, result);
                 if (both.ran) {
-                    const int listed = UnlessListed(both.listed);
-                    if (listed >= 0) return listed;
-                    try {
-                        if (both.failure) std::rethrow_exception(both.failure);
-                    } catch (const CompareReadError& error) {
-                        return cannotRead(error.InOld() ? options.compareOld : options.directory, error);
-                    }
-                    return WriteReport(options, result, nullptr);
+                    const int ended = EndOfWalkAndCompare(options, both);
+                    if (ended >= 0) return ended;
+                    if (!both.listedOtherDetails) return WriteReport(options, result, nullptr);
+                    // The guess was wrong (a listing not as this program
+                    // writes it): the tree is listed again, as below.
                 }
             }
-            const int listed = ListNow(options, held, now);
+            // Into a temporary file that goes when it is closed.
+            const int listed = ListNow(options, old->Held().With(asked), now);
             if (listed >= 0) return listed;
         } else {
             now = OpenListing(options.directory);
@@ -205,10 +234,10 @@ int RunCompareCommand(const CliOptions& options) {
         try {
             result = CompareWithOld(*old, now.get(), compare);
         } catch (const CompareReadError& error) {
-            return cannotRead(error.InOld() ? options.compareOld : options.directory, error);
+            return CannotRead(error.InOld() ? options.compareOld : options.directory, error);
         }
     } catch (const CompareReadError& error) {
-        return cannotRead(options.compareOld, error);  // OLD read for the details it holds
+        return CannotRead(options.compareOld, error);  // OLD read for the details it holds
     } catch (const CompareStopped&) {
         return Stopped();
     } catch (const std::exception& error) {

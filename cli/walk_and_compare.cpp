@@ -1,58 +1,93 @@
 #include "walk_and_compare.h"
 
 #include "list_command.h"
+#include "engine/block_queue.h"
 #include "platform/fs/plain_file.h"
 
 #include <cstdio>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// Few wake-ups of the reader: the walk's listing goes into the pipe in
-// large writes.
-constexpr std::size_t kPipeWrites = 256 * 1024;
+// Few wake-ups: the walk's listing goes through the pipe, and into the
+// queue, in large blocks.
+constexpr std::size_t kBlock = 256 * 1024;
 
-// Reads what is left in the pipe, so its writer is never held on a full one.
-void ReadToTheEnd(std::FILE* readEnd) {
-    static char ignored[64 * 1024];
-    while (std::fread(ignored, 1, sizeof ignored, readEnd) > 0) {
+// Moves the pipe's bytes into the queue till the pipe's end, then closes
+// the queue. Where memory for a block runs out the queue is broken (its
+// reader fails), and the rest is read and dropped.
+void Relay(std::FILE* readEnd, BlockQueue& queue) {
+    std::vector<char> spare(64 * 1024);
+    bool relaying = true;
+    for (;;) {
+        std::vector<char> block;
+        try {
+            if (relaying) block.resize(kBlock);
+        } catch (const std::bad_alloc&) {
+            relaying = false;
+            queue.Break();
+        }
+        std::vector<char>& into = relaying ? block : spare;
+        const std::size_t read = std::fread(into.data(), 1, into.size(), readEnd);
+        if (read == 0) break;
+        if (!relaying) continue;
+        block.resize(read);
+        try {
+            queue.Push(std::move(block));
+        } catch (const std::bad_alloc&) {
+            relaying = false;
+            queue.Break();
+        }
     }
+    queue.Close();
 }
 
 }  // namespace
 
-ListedAndCompared ListAndCompare(const CliOptions& list, OldListing& old, const CompareOptions& compare,
-                                 CompareResult& result) {
+ListedAndCompared ListAndCompare(const CliOptions& list, const HeldDetails& listed, const HeldDetails& asked,
+                                 OldListing& old, const CompareOptions& compare, CompareResult& result) {
     ListedAndCompared outcome;
     PlainFile readEnd, writeEnd;
     if (!OpenPipe(readEnd, writeEnd)) return outcome;
-    std::setvbuf(writeEnd.get(), nullptr, _IOFBF, kPipeWrites);
-    std::thread comparing;
+    std::setvbuf(writeEnd.get(), nullptr, _IOFBF, kBlock);
+    BlockQueue queue;
+    std::thread relaying, comparing;
     try {
+        relaying = std::thread([&] { Relay(readEnd.get(), queue); });
         comparing = std::thread([&] {
             try {
-                result = CompareWithOld(old, readEnd.get(), compare);
+                if (old.Held().With(asked) != listed)
+                    outcome.listedOtherDetails = true;
+                else
+                    result = CompareWithOld(old, queue, compare);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
-            ReadToTheEnd(readEnd.get());
+            queue.Abandon();
         });
     } catch (const std::system_error&) {
+        // The relay, if it started, ends at the pipe's end.
+        writeEnd.reset();
+        if (relaying.joinable()) relaying.join();
         return outcome;
     }
     outcome.ran = true;
     // The walk's failures come back as its exit status; anything thrown past
-    // it would end the process with the thread unjoined.
+    // it would end the process with the threads unjoined.
     try {
         outcome.listed = RunListCommand(list, writeEnd.get());
     } catch (...) {
         writeEnd.reset();
+        relaying.join();
         comparing.join();
         throw;
     }
-    writeEnd.reset();  // the end of the listing, for the comparison
+    writeEnd.reset();  // the end of the listing, for the relay and the comparison
+    relaying.join();
     comparing.join();
     return outcome;
 }

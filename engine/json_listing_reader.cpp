@@ -146,7 +146,11 @@ bool DecodeBase64(const std::string& text, std::string& bytes) {
     return true;
 }
 
-JsonListingReader::JsonListingReader(std::FILE* in) : in_(in) {
+JsonListingReader::JsonListingReader(std::FILE* in) : in_(in) { Start(); }
+
+JsonListingReader::JsonListingReader(ByteSource& in) : source_(&in) { Start(); }
+
+void JsonListingReader::Start() {
     SkipSpace();
     Expect('{', "'{' opening the listing");
     TopMembersUntilContents();
@@ -156,7 +160,7 @@ bool JsonListingReader::Fill() {
     if (at_ < end_) return true;
     if (buffer_.empty()) buffer_.resize(kBufferSize);
     at_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+    end_ = source_ ? source_->Read(buffer_.data(), buffer_.size()) : std::fread(buffer_.data(), 1, buffer_.size(), in_);
     return end_ != 0;
 }
 

@@ -9,6 +9,8 @@
 // it comes, so what follows it in the same object is passed over.
 //
 // Thread ownership: one thread's, as the stream is.
+#include "byte_source.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +78,9 @@ public:
     };
 
     explicit JsonListingReader(std::FILE* in);
+    // The same from a source of bytes other than a stream; it must outlive
+    // the reader.
+    explicit JsonListingReader(ByteSource& in);
 
     // The listed directory, as the listing names it (read before the first
     // event: the form writes it first).
@@ -132,7 +137,9 @@ private:
     // listing's end is the reader's, so the stream is not read after it.
     static constexpr std::size_t kBufferSize = 64 * 1024;
     bool Fill();  // false at the stream's end (or an error, which the text being cut then says)
-    std::FILE* in_;
+    void Start();
+    std::FILE* in_ = nullptr;
+    ByteSource* source_ = nullptr;  // instead of in_
     std::vector<char> buffer_;
     std::size_t at_ = 0;
     std::size_t end_ = 0;

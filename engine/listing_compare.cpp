@@ -749,7 +749,8 @@ long ReadAgainFrom(std::FILE* listing) {
     return at;
 }
 
-CompareResult CompareIndexed(const ListingIndex& old, std::FILE* newListing, const CompareOptions& options) {
+template <class Source>
+CompareResult CompareIndexed(const ListingIndex& old, Source&& newListing, const CompareOptions& options) {
     Comparison comparison(old, options);
     ReadReport newReport;
     try {
@@ -792,6 +793,10 @@ CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const Compa
             }
         }
     }
+    return CompareIndexed(old.Index(), newListing, options);
+}
+
+CompareResult CompareWithOld(OldListing& old, ByteSource& newListing, const CompareOptions& options) {
     return CompareIndexed(old.Index(), newListing, options);
 }
 

@@ -182,7 +182,24 @@ struct HeldDetails {
     bool times = false;
     bool sha256 = false;
     bool xxh128 = false;
+    HeldDetails With(const HeldDetails& more) const {
+        return {sizes || more.sizes, times || more.times, sha256 || more.sha256, xxh128 || more.xxh128};
+    }
+    bool operator==(const HeldDetails& other) const {
+        return sizes == other.sizes && times == other.times && sha256 == other.sha256 && xxh128 == other.xxh128;
+    }
+    bool operator!=(const HeldDetails& other) const { return !(*this == other); }
 };
+
+// Which details a JSON listing holds, told from its keys alone as they are
+// written ("size": and so on), without reading it as a listing: many times
+// faster than reading it into its index, so a walk to compare with it can
+// start at once. Only a guess, for any JSON text may spell a key otherwise
+// (escapes, white space before the colon) or hold it where no entry is
+// read: OldListing::Held, read later, is what holds. Reads the stream from
+// where it is to its end and goes back there; false where it cannot (a
+// pipe), or the stream cannot be read.
+bool GuessHeldDetails(std::FILE* listing, HeldDetails& held);
 
 class ListingIndex;
 
@@ -201,9 +218,14 @@ public:
     // Both read OLD whole into its index, if it is not yet.
     HeldDetails Held();
     const ListingIndex& Index();
+    // GuessHeldDetails of OLD, before it is read.
+    bool GuessHeld(HeldDetails& held) const { return GuessHeldDetails(listing_, held); }
 
 private:
     friend CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
+// The same with NEW from a source of bytes (one that another thread fills
+// as a walk writes it): OLD is read into its index first where it is not yet.
+CompareResult CompareWithOld(OldListing& old, ByteSource& newListing, const CompareOptions& options);
     std::FILE* listing_;
     std::function<bool()> stopped_;  // asked while OLD is read into its index
     const ListingFilter* filter_;
@@ -218,6 +240,9 @@ private:
 // read again from where they began, OLD into its index. The report is the
 // same either way. Throws CompareReadError where either is not a listing.
 CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
+// The same with NEW from a source of bytes (one that another thread fills
+// as a walk writes it): OLD is read into its index first where it is not yet.
+CompareResult CompareWithOld(OldListing& old, ByteSource& newListing, const CompareOptions& options);
 
 // Only side by side; throws ListingsNotSorted at the first entry out of
 // order (a name not after the one before it in the same directory, a name

@@ -577,6 +577,24 @@ def case_directory_as_new_takes_details():
     check(text.startswith("~ a.txt: xxh128 "), text)
 
 
+def case_directory_as_new_old_spelled_otherwise():
+    # OLD as another program may write it: every key with white space before
+    # its colon. The walk starts with the details guessed from the keys as
+    # this program spells them (none here); once OLD is read the guess is
+    # seen to be wrong, and the tree is listed again with what OLD holds.
+    c = Case()
+    make(c.tree, {"a.txt": b"a", "d/b.txt": b"bb"})
+    list_tree(c.tree, c.old)
+    with open(c.old, "rb") as f:
+        top = json.loads(f.read().decode("utf-8"))
+    with open(c.old, "w", encoding="utf-8") as f:
+        json.dump(top, f, separators=(", ", " : "))
+    write(c.tree, "a.txt", b"changed")
+    list_tree(c.tree, c.new)
+    c.compare(["~ a.txt: size 1 -> 7, sha256 ca978112ca1b\u2026 -> d67e2e944994\u2026"], expect_exit=1,
+              new_operand=c.tree)
+
+
 def case_directory_as_new_incomplete():
     c = Case()
     make(c.tree, {"a.txt": b"a", "sub/b.txt": b"b"})
