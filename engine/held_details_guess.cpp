@@ -1,8 +1,11 @@
 // The details a listing holds, guessed from its keys as the JSON form
 // writes them: a key is a string followed by a colon, and no string in a
 // listing holds a raw '"', so "size": is an entry's size wherever it is
-// (the report's keys are others). Scanning for four short patterns runs at
-// the speed of memory, where reading the listing as JSON does not.
+// (the report's keys are others). Only the listing's first mebibytes are
+// scanned: what a listing holds its first entries show (a file with a
+// digest among the first tens of thousands), and a detail first seen later
+// only costs a second walk, once OLD is read; scanning the whole of a large
+// listing would hold the walk's start up for a tenth of a second.
 #include "listing_compare.h"
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
+constexpr std::size_t kBlocksScanned = 8;
 
 using KeySearch = std::boyer_moore_horspool_searcher<std::string_view::const_iterator>;
 
@@ -41,7 +45,7 @@ bool GuessHeldDetails(std::FILE* listing, HeldDetails& held) {
     held = HeldDetails();
     std::vector<char> text;
     std::size_t kept = 0;  // bytes at text's front kept from the block before
-    for (;;) {
+    for (std::size_t block = 0; block < kBlocksScanned; ++block) {
         text.resize(kept + kBlock);
         const std::size_t read = std::fread(text.data() + kept, 1, kBlock, listing);
         text.resize(kept + read);

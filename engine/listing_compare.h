@@ -191,14 +191,15 @@ struct HeldDetails {
     bool operator!=(const HeldDetails& other) const { return !(*this == other); }
 };
 
-// Which details a JSON listing holds, told from its keys alone as they are
-// written ("size": and so on), without reading it as a listing: many times
-// faster than reading it into its index, so a walk to compare with it can
-// start at once. Only a guess, for any JSON text may spell a key otherwise
-// (escapes, white space before the colon) or hold it where no entry is
-// read: OldListing::Held, read later, is what holds. Reads the stream from
-// where it is to its end and goes back there; false where it cannot (a
-// pipe), or the stream cannot be read.
+// Which details a JSON listing holds, told from the keys of its first
+// mebibytes alone as they are written ("size": and so on), without reading
+// it as a listing: many times faster than reading it into its index, so a
+// walk to compare with it can start at once. Only a guess, for any JSON text
+// may spell a key otherwise (escapes, white space before the colon), hold it
+// where no entry is read, or hold a detail only further on:
+// OldListing::Held, read later, is what holds. Reads the stream from where
+// it is and goes back there; false where it cannot (a pipe), or the stream
+// cannot be read.
 bool GuessHeldDetails(std::FILE* listing, HeldDetails& held);
 
 class ListingIndex;
