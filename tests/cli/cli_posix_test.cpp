@@ -179,6 +179,56 @@ TEST_F(CliPosix, StopSignalWhileComparingLeavesTheReportAsItWas) {
     }
 }
 
+// Holds the test until the program is held on fifo (reading it), or fails
+// the test where the program ends first; the FIFO is then open for writing.
+int OpenHeld(const SysPath& fifo, pid_t program) {
+    int hold = -1;
+    int ended = 0;
+    while ((hold = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        EXPECT_EQ(errno, ENXIO);
+        if (errno != ENXIO || waitpid(program, &ended, WNOHANG) != 0) {
+            ADD_FAILURE() << "ended without holding on " << fifo.native();
+            return -1;
+        }
+        usleep(1000);
+    }
+    return hold;
+}
+
+// A tree as NEW is walked while OLD is read: the walk is held at its first
+// file read (for the digests OLD holds) while the reading of OLD is held too.
+// Were OLD read before the walk began, the walk could not reach its hold
+// while OLD's reading is held, and the test would wait for it to the end.
+TEST_F(CliPosix, TreeIsWalkedWhileOldIsRead) {
+    std::string old = "{\"directory\": \"/t\", \"contents\": [\n";
+    for (int i = 0; i < 5000; ++i)
+        old += std::string(i == 0 ? "" : ",\n") + "{\"type\": \"file\", \"name\": \"f" + std::to_string(i) +
+               "\", \"size\": 1, \"sha256\": \"" + std::string(64, 'a') + "\"}";
+    WriteFile(scratch.Path("old.json"), old + "\n], \"report\": {\"complete\": true}}\n");
+    TempTree tree;
+    tree.Add("a.txt", "a");
+    const SysPath readingOld = scratch.Path("hold-old");
+    const SysPath walking = scratch.Path("hold-walk");
+    ASSERT_EQ(mkfifo(readingOld.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(walking.c_str(), 0600), 0);
+    setenv("TEMBREL_TEST_HOLD_IN_COMPARE", readingOld.c_str(), 1);
+    setenv("TEMBREL_TEST_HOLD_AFTER_FIRST_READ", walking.c_str(), 1);
+    const HeldLister lister = StartHeld({"--compare", Arg(scratch.Path("old.json")), Arg(tree.Root()), "-"},
+                                        scratch.Path("err").native(), nullptr);
+    unsetenv("TEMBREL_TEST_HOLD_IN_COMPARE");
+    unsetenv("TEMBREL_TEST_HOLD_AFTER_FIRST_READ");
+    ASSERT_GE(lister.pid, 0);
+    const int oldHeld = OpenHeld(readingOld, lister.pid);
+    const int walkHeld = OpenHeld(walking, lister.pid);
+    if (oldHeld >= 0) close(oldHeld);
+    if (walkHeld >= 0) close(walkHeld);
+    const std::string out = ReadAll(lister.output);
+    close(lister.output);
+    EXPECT_EQ(Wait(lister.pid), 1);
+    EXPECT_NE(out.find("+ a.txt\n"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(scratch.Path("err")), "");
+}
+
 // A listing text, made by the test (no file system holds one this deep), of
 // a chain of directories each inside the one before, under top
 // ("top/ddddd/ddddd/.../f"), a file with content at its end; beside top a
