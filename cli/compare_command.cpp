@@ -159,8 +159,11 @@ int EndOfWalkAndCompare(const CliOptions& options, const ListedAndCompared& both
 // already lacks what they take, so only one made without them loses
 // entries, which the walk does not list either). Two listings were each
 // made with their own masks: only what the command line names applies, so
-// a plain compare of two listings reads them whole. Names in the listings
-// are UTF-8 (bytes on POSIX): so are the masks and patterns.
+// a plain compare of two listings reads them whole. --max-depth applies to
+// both sides alike, listings or walk: a directory at the limit is not
+// entered in either, so what one side holds below it is not compared (OLD,
+// listed deeper, would else show all below it removed). Names in the
+// listings are UTF-8 (bytes on POSIX): so are the masks and patterns.
 std::unique_ptr<ListingFilter> FilterOf(const CliOptions& options, bool newIsWalked) {
     std::vector<std::string> masks;
     if (newIsWalked && options.defaultExcludes)
@@ -169,8 +172,8 @@ std::unique_ptr<ListingFilter> FilterOf(const CliOptions& options, bool newIsWal
     std::vector<std::string> ignore;
     for (const std::string& pattern : options.walk.ignore)
         ignore.push_back(MaskFromArgument(pattern, NameEncoding::kUtf8).str());
-    if (masks.empty() && ignore.empty() && !options.dirsOnly) return nullptr;
-    return std::make_unique<ListingFilter>(masks, std::move(ignore), options.dirsOnly);
+    if (masks.empty() && ignore.empty() && !options.dirsOnly && options.walk.maxDepth == 0) return nullptr;
+    return std::make_unique<ListingFilter>(masks, std::move(ignore), options.dirsOnly, options.walk.maxDepth);
 }
 
 }  // namespace

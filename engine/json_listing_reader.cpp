@@ -536,20 +536,39 @@ bool JsonListingReader::ReadEntryMembers() {
 }
 
 JsonListingReader::Event JsonListingReader::Next() {
+    if (passOverContents_) {
+        // The directory told last as not entered ends here, as a walk's does.
+        passOverContents_ = false;
+        return PassedOver() ? Event::kLeave : Event::kEnd;
+    }
     for (;;) {
         const Event event = NextRead();
-        if (!filter_ || (event != Event::kDirectory && event != Event::kEntry) || !filter_->LeavesOut(entry_))
-            return event;
-        if (event == Event::kEntry) continue;
-        // A directory left out goes with everything below it; its report
-        // and read errors still count (the listing is read to its end).
-        for (std::size_t depth = 1; depth > 0;) {
-            const Event below = NextRead();
-            if (below == Event::kDirectory) ++depth;
-            else if (below == Event::kLeave) --depth;
-            else if (below == Event::kEnd) return below;  // never before the directory's end
+        if (!filter_ || (event != Event::kDirectory && event != Event::kEntry)) return event;
+        if (filter_->LeavesOut(entry_)) {
+            if (event == Event::kEntry || PassedOver()) continue;
+            return Event::kEnd;  // never before the directory's end
         }
+        // A directory at the walk's depth limit is one the walk lists but
+        // does not enter, whatever this listing's own run did there; what
+        // the listing holds below it is passed over.
+        if (event == Event::kDirectory && filter_->StopsAt(levels_.size() - 1)) {
+            entry_.entered = false;
+            entry_.reason = "max-depth";
+            passOverContents_ = true;
+        }
+        return event;
     }
+}
+
+bool JsonListingReader::PassedOver() {
+    // Its report and read errors still count (the listing is read to its end).
+    for (std::size_t depth = 1; depth > 0;) {
+        const Event below = NextRead();
+        if (below == Event::kDirectory) ++depth;
+        else if (below == Event::kLeave) --depth;
+        else if (below == Event::kEnd) return false;
+    }
+    return true;
 }
 
 JsonListingReader::Event JsonListingReader::NextRead() {

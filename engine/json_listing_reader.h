@@ -87,8 +87,9 @@ public:
     const std::string& Directory() const { return directory_; }
 
     // Entries filter leaves out are passed over, a directory with all below
-    // it, as if the listing did not hold them. Null (the default): none is.
-    // The filter must outlive the reader.
+    // it, as if the listing did not hold them, and a directory at its depth
+    // limit comes not entered ("max-depth"), its entries passed over. Null
+    // (the default): none is. The filter must outlive the reader.
     void LeaveOut(const ListingFilter* filter) { filter_ = filter; }
 
     // The next event; throws ListingReadError where the text is not a
@@ -110,6 +111,9 @@ private:
         return c;
     }
     Event NextRead();  // Next, nothing left out
+    // Reads up to the end of the directory last read, past its kLeave;
+    // false where the listing ended first.
+    bool PassedOver();
     void SkipSpace();
     void Expect(char c, const char* what);
     [[noreturn]] void Fail(const std::string& expected);
@@ -154,6 +158,7 @@ private:
     std::vector<bool> levels_;
     bool ended_ = false;
     const ListingFilter* filter_ = nullptr;
+    bool passOverContents_ = false;  // the directory last told is at the depth limit
 };
 
 // "2026-12-15T11:10:59Z" as seconds since 1970; false where it is not one.

@@ -5,8 +5,9 @@
 
 #include <utility>
 
-ListingFilter::ListingFilter(const std::vector<std::string>& masks, std::vector<std::string> ignore, bool dirsOnly)
-    : ignored_(std::move(ignore)), dirsOnly_(dirsOnly) {
+ListingFilter::ListingFilter(const std::vector<std::string>& masks, std::vector<std::string> ignore, bool dirsOnly,
+                             int maxDepth)
+    : ignored_(std::move(ignore)), dirsOnly_(dirsOnly), maxDepth_(maxDepth) {
     for (const std::string& mask : masks) masks_.Add(AnsiString(mask));
 }
 

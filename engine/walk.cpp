@@ -199,9 +199,11 @@ void DirectoryWalk::TellFile(TSearchRec& rec, const EntryDetails& details) {
     contents_->File(rec.Name, details, std::move(file), error, ProblemAt(rec), rec.Size);
 }
 
-// Decided on what the walk's own read of the directory told (the entry's
-// identity, size and time, links not followed unless the walk follows
-// them): the file is never opened to decide. A file the walk could not tell
+// Decided on the file's own identity, size and time (links not followed
+// unless the walk follows them): on POSIX what the walk's own read of the
+// directory told; on Windows, where a folder's entry may be behind its file
+// (a second hard link written through), what the file tells when asked for
+// its attributes, its content never opened. A file the walk could not tell
 // all of is read.
 bool DirectoryWalk::ReusedDigests(const TSearchRec& rec, FileDigests& digests, ContentStamp& stamp) {
     if (!rec.Identified || rec.DetailsError != 0) return false;
@@ -209,6 +211,7 @@ bool DirectoryWalk::ReusedDigests(const TSearchRec& rec, FileDigests& digests, C
     stamp.file.modifiedNs = rec.ModifiedNs;
     stamp.file.volume = rec.Volume;
     stamp.file.file = rec.FileId;
+    if (!OwnStampOfCurrentFile(rec, stamp.file)) return false;
     // Names in the listing's encoding, as the earlier listing spells them.
     return options_.reuse->Find(reuseDirectories_.back(), rec.Name.str(), stamp.file, options_.sha256, options_.xxh128,
                                 digests, stamp.hashedAt);

@@ -110,3 +110,7 @@ int OpenCurrentFile(TSearchRec& rec, OwnedFile& file) {
     if (!rec.FindHandle) return EINVAL;
     return rec.FindHandle->walk->OpenFile(*rec.FindHandle->record, file);
 }
+
+bool OwnStampOfCurrentFile(const TSearchRec& rec, FileStamp& stamp) {
+    return rec.FindHandle && rec.FindHandle->walk->OwnStamp(*rec.FindHandle->record, stamp);
+}

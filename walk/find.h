@@ -8,6 +8,7 @@
 // the system gave, never by the 8-bit name the listing shows.
 #include "platform/fs/entry_attributes.h"
 #include "platform/fs/sys_path.h"
+#include "platform/hash/file_stamp.h"
 #include "platform/hash/native_file.h"
 #include "platform/text/ansi_string.h"
 #include "platform/text/name_encoding.h"
@@ -201,6 +202,14 @@ bool AppendRealName(const TSearchRec& rec, SysString& to);
 // regular file any more gives "invalid argument"). Needs a walk whose
 // options read contents (WalkOptions::ReadsContents).
 int OpenCurrentFile(TSearchRec& rec, OwnedFile& file);
+
+// The stamp of the file rec's current entry names as the file itself tells
+// it, where stamp holds what the walk's read of the directory told
+// (OwnStampOfListedFile: on Windows the file is asked by its full real path,
+// for its attributes alone; on POSIX that read was the file's own, and stamp
+// stays). False where it cannot be told. Needs a walk whose options read
+// contents, as OpenCurrentFile does.
+bool OwnStampOfCurrentFile(const TSearchRec& rec, FileStamp& stamp);
 
 // How many directories deep a recursive walk may go before its recursion
 // could run out of stack: far deeper than any path the system can name on

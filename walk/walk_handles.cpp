@@ -64,6 +64,18 @@ int Walk::OpenFile(DirectoryRecord& record, OwnedFile& file) {
     return error;
 }
 
+bool Walk::OwnStamp(const DirectoryRecord& record, FileStamp& stamp) const {
+    // Where files open relative to their directory (POSIX) the walk's read
+    // of the entry was the file's own: no path is made for it.
+    if (!kOpensByPath) return OwnStampOfListedFile(SysString(), options_.followLinks, stamp);
+    if (record.current == kNone) return false;
+    const BatchEntry& entry = record.batch.entries[record.current];
+    if (entry.realLength == 0) return false;  // the walk was not asked to keep files' names
+    const SysString path =
+        path_.substr(0, record.pathLength) + SysString(record.batch.realNames, entry.realOffset, entry.realLength);
+    return OwnStampOfListedFile(path, options_.followLinks, stamp);
+}
+
 bool NeedsHandle(const DirectoryRecord& record, bool currentOpened, bool opensFiles) {
     if (!record.atEnd || record.HasChildren()) return true;
     if (kOpensByPath) return false;

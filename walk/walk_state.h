@@ -66,6 +66,8 @@ public:
 
     // Opens the file record's current entry names (OpenCurrentFile).
     int OpenFile(DirectoryRecord& record, OwnedFile& file);
+    // The file's own stamp (OwnStampOfCurrentFile).
+    bool OwnStamp(const DirectoryRecord& record, FileStamp& stamp) const;
 
     // The next entry of record to hand out (its current one from now on):
     // null at the end, with status kFindNoMore or the error that ended it.

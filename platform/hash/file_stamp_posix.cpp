@@ -15,3 +15,5 @@ bool StampOfOpenFile(NativeFile file, FileStamp& stamp) {
     stamp.file = static_cast<std::uint64_t>(st.st_ino);
     return true;
 }
+
+bool OwnStampOfListedFile(const SysString&, bool, FileStamp&) { return true; }

@@ -62,7 +62,7 @@ OwnedFile OpenFileBelow(const SysPath& root, const std::string& relative, bool f
 
 // Why a file could not be opened, by the system's code.
 enum class OpenFailure {
-    kMissing,     // nothing by that name (or a directory on the way is missing or no directory)
+    kMissing,     // nothing by that name (or a directory on the way is missing or no directory; or no name the system can hold)
     kLink,        // a symbolic link, not followed
     kNotRegular,  // a directory, FIFO, device, ...
     kOther,       // permissions, I/O, ...: SystemErrorText says

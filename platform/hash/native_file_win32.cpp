@@ -186,7 +186,10 @@ OpenFailure ClassifyOpenFailure(int error) {
     switch (static_cast<DWORD>(error)) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_DIRECTORY: return OpenFailure::kMissing;  // a file where a folder was named
+    case ERROR_DIRECTORY:  // a file where a folder was named
+    // A name no Windows name can be (bytes that are not UTF-8, a '\\' or a
+    // ':' in it): nothing by it is there to read.
+    case ERROR_INVALID_NAME: return OpenFailure::kMissing;
     case kStoppedOnLink: return OpenFailure::kLink;
     case ERROR_INVALID_PARAMETER: return OpenFailure::kNotRegular;
     default: return OpenFailure::kOther;

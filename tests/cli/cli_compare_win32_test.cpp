@@ -50,4 +50,37 @@ TEST_F(CliTest, ManifestVerifyFollowsNoLinkToAFolderWithoutBeingAsked) {
               "# 0 added, 1 removed, 0 changed, 0 moved, 2 unreadable\n");
 }
 
+// A manifest made where names are bytes (Linux) may name one that is not
+// UTF-8, which no Windows name can be: that line alone is reported, as a
+// file not there, and every other line verifies as it would without it; a
+// name that is UTF-8 for the same letter ("café") is not taken for it.
+TEST_F(CliTest, ManifestPathNotUtf8IsThatLinesProblemOnly) {
+    TempTree tree;
+    tree.Add("a.txt", "a\n");
+    tree.Add("caf\xc3\xa9.txt", "a\n");
+    tree.Add("sub/f.txt", "f\n");
+    tree.Add("sub/changed.txt", "a\n");
+    const SysPath manifest = scratch.Path("bytes.sha256");
+    WriteFile(manifest, std::string(kA) + "  a.txt\n" + kA + "  caf\xe9.txt\n" + kA + "  caf\xc3\xa9.txt\n" + kF +
+                            "  sub/\xff/f.txt\n" + kF + "  sub/f.txt\n" + kF + "  sub/changed.txt\n" + kF +
+                            "  \xff\xfe\n");
+    const std::string expected =
+        "- \"caf\\xe9.txt\"\n"
+        "~ sub/changed.txt: sha256 092fcfbbcfca\xe2\x80\xa6 -> 87428fc52280\xe2\x80\xa6\n"
+        "- \"sub/\\xff/f.txt\"\n"
+        "- \"\\xff\\xfe\"\n"
+        "# 0 added, 3 removed, 1 changed, 0 moved\n";
+    const CliResult text = RunCli({"--compare", Arg(manifest), Arg(tree.Root())});
+    EXPECT_EQ(text.exitCode, 1) << text.err;
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.out, expected);
+    // The same in JSON, each such path in base64 as its bytes.
+    const CliResult json = RunCli({"--compare", Arg(manifest), "--format", "json", Arg(tree.Root())});
+    EXPECT_EQ(json.exitCode, 1) << json.err;
+    EXPECT_NE(json.out.find("{\"change\": \"removed\", \"path\": \"caf\\ufffd.txt\", \"path_bytes\": \"Y2Fm6S50eHQ=\", "),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"removed\": 3, \"changed\": 1"), std::string::npos) << json.out;
+}
+
 }  // namespace

@@ -129,6 +129,45 @@ TEST_F(CliReuse, UnchangedFilesTakeTheEarlierDigestsAndEveryOtherIsRead) {
         << manifest.out;
 }
 
+// A file with a second hard link, written through that other name: on NTFS
+// the folder's entry of the name listed keeps the size and time it had, so
+// only the file itself tells that it changed. Written the same length and
+// its time moved on, it is read, not taken from the earlier listing. (Wine
+// and Linux read each entry's details from the file itself: there its entry
+// is never behind, and this holds the same.)
+TEST_F(CliReuse, AFileWrittenThroughItsOtherHardLinkIsRead) {
+    tree.Add("linked.txt", "first words");
+    tree.Add("plain.txt", "never changed");
+    const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const char* name : {"linked.txt", "plain.txt"}) fs::last_write_time(Fs(tree.Path(name)), past);
+    const fs::path alias = Fs(scratch.Path("alias.txt"));
+    std::error_code linked;
+    fs::create_hard_link(Fs(tree.Path("linked.txt")), alias, linked);
+    if (linked) GTEST_SKIP() << "no hard links here: " << linked.message();
+
+    const SysPath old = scratch.Path("old.json");
+    const CliResult made = RunCli(Listing(), old);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string before = ReadFile(old);
+
+    // Through the other name only: the same length, a later time.
+    WriteFile(SysPath(alias.native()), "other words");
+    fs::last_write_time(alias, past + std::chrono::hours(1));
+    // Unchanged as far as its stamp tells, as in the test above: taken.
+    Rewrite(Fs(tree.Path("plain.txt")), "NEVER CHANGED");
+
+    const CliResult fresh = RunCli(Listing());
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    ASSERT_NE(StampsMarked(LineOf(fresh.out, "linked.txt")), StampsMarked(LineOf(before, "linked.txt")));
+    const CliResult reused = RunCli(Listing({"--reuse", Arg(old)}));
+    EXPECT_EQ(reused.exitCode, 0) << reused.err;
+    EXPECT_EQ(reused.err, "");
+    // linked.txt read afresh, plain.txt's line the earlier one.
+    EXPECT_EQ(StampsMarked(reused.out),
+              StampsMarked(Replaced(fresh.out, LineOf(fresh.out, "plain.txt"), LineOf(before, "plain.txt"))));
+    EXPECT_EQ(LineOf(reused.out, "plain.txt"), LineOf(before, "plain.txt"));
+}
+
 // An earlier listing that cannot be read, or is not one, is named with the
 // line where it goes wrong; nothing is listed or written (exit status 2).
 TEST_F(CliReuse, AListingThatCannotBeReadIsNamedWithItsLine) {

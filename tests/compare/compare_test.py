@@ -99,7 +99,7 @@ class Case:
         self.new = os.path.join(self.work, "new.json")
 
     def compare(self, expect_lines=(), absent=(), guess=False, expect_exit=None, new_operand=None, options=(),
-                stderr_has=None, leaves_out=None):
+                stderr_has=None, leaves_out=None, max_depth=None):
         """Runs --compare in both forms and checks them; returns the text.
         new_operand: what NEW is on the command line (a tree, walked by the
         comparison itself) where it is not the listing self.new, which the
@@ -114,6 +114,8 @@ class Case:
         new, new_state = oracle.load(self.new)
         if leaves_out:
             old, new = left(old, leaves_out), left(new, leaves_out)
+        if max_depth:
+            old, new = limited(old, max_depth), limited(new, max_depth)
         changes, not_entered = oracle.expected_changes(old, new, guess)
         expected = oracle.text_report(changes, not_entered, old_state, new_state).encode("utf-8", "surrogateescape")
         got = text_run.stdout
@@ -200,6 +202,20 @@ def left(entries, leaves_out):
     return {p: f for p, f in entries.items() if not any(p == o or p.startswith(o + b"/") for o in out)}
 
 
+def limited(entries, max_depth):
+    """The entries a walk with --max-depth lists: down to max_depth levels
+    (1: the listed directory's own), a directory at that level not entered."""
+    out = {}
+    for path, facts in entries.items():
+        depth = path.count(b"/") + 1
+        if depth > max_depth:
+            continue
+        if depth == max_depth and facts["kind"] == "directory":
+            facts = dict(facts, entered=False)
+        out[path] = facts
+    return out
+
+
 def masked(name, facts, masks=(), patterns=(), dirs_only=False):
     """What the walk leaves out: a file by its extension (a mask of "*" or
     plain text here) or dirs-only, any entry by a whole-name pattern."""
@@ -261,6 +277,51 @@ def case_filter_listing_and_walk():
     list_tree(c.tree, c.new, FULL + ["--dirs-only"])
     c.compare(["+ new"], absent=[r"\.txt", r"\.o", r"BAK"], expect_exit=1, options=["--dirs-only"],
               new_operand=c.tree, leaves_out=lambda n, f: masked(n, f, dirs_only=True))
+
+
+DEEP_TREE = {"top.txt": b"top", "a/a1.txt": b"a1", "a/b/deep.txt": b"deep", "a/b/c/deeper.txt": b"deeper",
+             "a/gone/inside.txt": b"inside", "keep/k/moved.txt": b"moved content", "keep/k2/": None}
+
+
+def change_deep_tree(root):
+    # A change at every level, and a directory removed and one added at
+    # the second level with their contents.
+    write(root, "top.txt", b"top changed")
+    write(root, "a/a1.txt", b"a1 changed")
+    write(root, "a/b/deep.txt", b"deep changed")
+    write(root, "a/b/c/new.txt", b"new deep")
+    remove(root, "a/gone")
+    write(root, "a/fresh/x.txt", b"fresh")
+    rename(root, "keep/k/moved.txt", "moved.txt")
+    settle(root)
+
+
+def case_max_depth():
+    # Both listings whole; --max-depth N reads each as a walk with it lists
+    # the tree, so two listings, and a listing and the tree walked, give
+    # the same report (the oracle's, of both listings cut at N).
+    c = Case()
+    make(c.tree, DEEP_TREE)
+    list_tree(c.tree, c.old)
+    change_deep_tree(c.tree)
+    list_tree(c.tree, c.new)
+    # Lines each depth's report must hold besides the oracle's whole report:
+    # below the limit nothing is compared, a directory at it is one line.
+    cases = [
+        (1, ["+ moved.txt", "# 2 directories not entered in one listing or both: nothing below is compared",
+             "# 1 added, 0 removed, 1 changed, 0 moved"], [r"^\S+ (a|keep)/"]),
+        (2, ["+ a/fresh", "- a/gone", "+ moved.txt",
+             "# 3 directories not entered in one listing or both: nothing below is compared",
+             "# 2 added, 1 removed, 2 changed, 0 moved"], [r"^\S+ (a/b|a/gone|a/fresh|keep/k)/"]),
+        (3, ["- a/gone", "- a/gone/inside.txt", "+ a/fresh", "+ a/fresh/x.txt", "> keep/k/moved.txt -> moved.txt",
+             "# 1 directory not entered in one listing or both: nothing below is compared"], [r"^\S+ a/b/c/"]),
+    ]
+    for depth, lines, absent in cases:
+        options = ["--max-depth", str(depth)]
+        two = c.compare(lines, absent=absent, expect_exit=1, options=options, max_depth=depth)
+        walked = c.compare(lines, absent=absent, expect_exit=1, options=options, new_operand=c.tree, max_depth=depth)
+        check(walked == two, "--max-depth %d: the tree walked and its listing differ:\n%s\n---\n%s"
+              % (depth, walked, two))
 
 
 def turn_round(directory):

@@ -3,6 +3,7 @@
 // text that is not a listing is refused with the line and what was expected.
 #include "listing_test_support.h"
 #include "engine/json_listing_reader.h"
+#include "engine/listing_filter.h"
 #include "text_file.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/temp_tree.h"
@@ -17,8 +18,9 @@ namespace {
 
 // Every event as a line: "d path", "f path size sha256", "l path -> target",
 // "u", then the report.
-std::string Dump(std::FILE* in) {
+std::string Dump(std::FILE* in, const ListingFilter* filter = nullptr) {
     JsonListingReader reader(in);
+    reader.LeaveOut(filter);
     std::string out = "directory " + reader.Directory() + "\n";
     std::vector<std::string> path;
     for (;;) {
@@ -107,6 +109,42 @@ TEST_F(JsonListingReading, AnyJsonOfTheFormsShapeIsRead) {
               "f e/x\n"
               "u\n"
               "report 2 4 incomplete stopped\n");
+}
+
+// Read with a depth limit, a listing made whole comes back as a walk with
+// that limit lists the tree: nothing deeper, a directory at the limit not
+// entered (whatever its own run said of it), what an ignore pattern takes
+// gone with all below it, and the report read to the end.
+TEST_F(JsonListingReading, DepthLimitReadsTheListingAsTheWalkWithItWouldList) {
+    const std::string text =
+        "{\"directory\": \"/t\", \"contents\": [\n"
+        "{\"type\": \"file\", \"name\": \"top\"},\n"
+        "{\"type\": \"directory\", \"name\": \"a\", \"contents\": [\n"
+        " {\"type\": \"file\", \"name\": \"f\"},\n"
+        " {\"type\": \"directory\", \"name\": \"b\", \"contents\": [\n"
+        "  {\"type\": \"directory\", \"name\": \"c\", \"contents\": [{\"type\": \"file\", \"name\": \"g\"}]},\n"
+        "  {\"type\": \"file\", \"name\": \"h\"}]},\n"
+        " {\"type\": \"directory\", \"name\": \"shut\", \"entered\": false, \"reason\": \"unreadable\", \"contents\": []},\n"
+        " {\"type\": \"directory\", \"name\": \"skip\", \"contents\": [{\"type\": \"directory\", \"name\": \"x\", \"contents\": []}]}]},\n"
+        "{\"type\": \"file\", \"name\": \"last\"}\n"
+        "], \"report\": {\"files\": 5, \"directories\": 5, \"complete\": false}}\n";
+    const struct {
+        int depth;
+        const char* dump;
+    } cases[] = {
+        {1, "directory /t\nf top\nd a not entered: max-depth\nu\nf last\nreport 5 5 incomplete\n"},
+        {2,
+         "directory /t\nf top\nd a\nf a/f\nd a/b not entered: max-depth\nu\nd a/shut not entered: max-depth\nu\nu\n"
+         "f last\nreport 5 5 incomplete\n"},
+        {3,
+         "directory /t\nf top\nd a\nf a/f\nd a/b\nd a/b/c not entered: max-depth\nu\nf a/b/h\nu\n"
+         "d a/shut not entered: unreadable\nu\nu\nf last\nreport 5 5 incomplete\n"},
+    };
+    for (const auto& c : cases) {
+        const ListingFilter filter({}, {"skip"}, false, c.depth);
+        File in = TextFile(text);
+        EXPECT_EQ(Dump(in.get(), &filter), c.dump) << "--max-depth " << c.depth;
+    }
 }
 
 // What is not a listing is refused, naming the line and what was expected.
