@@ -363,7 +363,23 @@ std::uint64_t JsonListingReader::ReadUnsigned() {
     constexpr std::uint64_t kMostTimesTen = UINT64_MAX / 10;
     constexpr auto kMostLastDigit = static_cast<unsigned>(UINT64_MAX % 10);
     std::uint64_t value = 0;
-    // The digits straight from the block (none of them ends a line).
+    // The digits straight from the block (none of them ends a line); the
+    // first 19 cannot overflow.
+    constexpr std::size_t kSafeDigits = 19;
+    if (end_ - at_ > kSafeDigits) {
+        const char* const block = buffer_.data();
+        const std::size_t safeEnd = at_ + kSafeDigits;
+        std::size_t at = at_;
+        for (; at < safeEnd; ++at) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(block[at])) - unsigned{'0'};
+            if (digit > 9) {
+                at_ = at;
+                return value;
+            }
+            value = value * 10 + digit;
+        }
+        at_ = at;
+    }
     do {
         const char* const block = buffer_.data();
         std::size_t at = at_;
@@ -447,6 +463,10 @@ void JsonListingReader::SkipValue(int depth) {
 
 bool JsonListingReader::NextInArray(const char* of) {
     SkipSpace();
+    if (at_ < end_ && buffer_[at_] == ',') {
+        ++at_;
+        return true;
+    }
     const int c = Peek();
     if (c == ',') {
         Get();
@@ -461,6 +481,11 @@ bool JsonListingReader::NextInArray(const char* of) {
 
 bool JsonListingReader::NextInObject(const char* of) {
     SkipSpace();
+    // The usual case, straight from the block (a ',' ends no line).
+    if (at_ < end_ && buffer_[at_] == ',') {
+        ++at_;
+        return true;
+    }
     const int c = Peek();
     if (c == ',') {
         Get();
