@@ -102,37 +102,34 @@ private:
         line_ += '"';
         AppendJsonBytesField(line_, "name", name.str());
         if (details.target) AppendJsonBytesField(line_, "target", *details.target);
-        if (details.size) AppendNumberField("size", details.bytes);
-        else if (details.stamp) AppendNumberField("size", details.stamp->file.size);
-        if (details.time) AppendTextField("modified", UtcTime(details.modified));
-        if (details.digests && !details.digests->sha256.empty()) AppendTextField("sha256", details.digests->sha256);
-        if (details.digests && !details.digests->xxh128.empty()) AppendTextField("xxh128", details.digests->xxh128);
+        if (details.size) AppendNumberField(", \"size\": ", details.bytes);
+        else if (details.stamp) AppendNumberField(", \"size\": ", details.stamp->file.size);
+        if (details.time) AppendTextField(", \"modified\": \"", UtcTime(details.modified));
+        if (details.digests && !details.digests->sha256.empty())
+            AppendTextField(", \"sha256\": \"", details.digests->sha256);
+        if (details.digests && !details.digests->xxh128.empty())
+            AppendTextField(", \"xxh128\": \"", details.digests->xxh128);
         if (details.stamp) {
             const ContentStamp& stamp = *details.stamp;
-            AppendNumberField("modified_ns", stamp.file.modifiedNs);
-            AppendNumberField("volume", stamp.file.volume);
-            AppendNumberField("file_id", stamp.file.file);
-            AppendNumberField("hashed_at", stamp.hashedAt);
+            AppendNumberField(", \"modified_ns\": ", stamp.file.modifiedNs);
+            AppendNumberField(", \"volume\": ", stamp.file.volume);
+            AppendNumberField(", \"file_id\": ", stamp.file.file);
+            AppendNumberField(", \"hashed_at\": ", stamp.hashedAt);
         }
     }
 
     // The fields are appended in place, not made as strings and joined: a
-    // file with its digests has seven of them, each a line.
-    void AppendKey(const char* key) {
-        line_ += ", \"";
-        line_ += key;
-        line_ += "\": ";
-    }
+    // file with its digests has seven of them, each a line. Each is given
+    // with what comes before its value: `, "key": ` (and its opening '"').
     template <class Number>
-    void AppendNumberField(const char* key, Number value) {
-        AppendKey(key);
+    void AppendNumberField(const char* opening, Number value) {
+        line_ += opening;
         char digits[24];  // the longest 64-bit number, its sign and more
         line_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     }
     // Text that needs no escaping (a time, a digest).
-    void AppendTextField(const char* key, const std::string& text) {
-        AppendKey(key);
-        line_ += '"';
+    void AppendTextField(const char* opening, const std::string& text) {
+        line_ += opening;
         line_ += text;
         line_ += '"';
     }
