@@ -38,6 +38,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -121,11 +122,13 @@ private:
     // The fields are appended in place, not made as strings and joined: a
     // file with its digests has seven of them, each a line. Each is given
     // with what comes before its value: `, "key": ` (and its opening '"').
-    template <class Number>
-    void AppendNumberField(const char* opening, Number value) {
-        line_ += opening;
-        char digits[24];  // the longest 64-bit number, its sign and more
-        line_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    // A number's field made whole first, then appended once.
+    template <std::size_t kOpening, class Number>
+    void AppendNumberField(const char (&opening)[kOpening], Number value) {
+        constexpr std::size_t kLongestNumber = 20;  // a 64-bit number's digits and sign
+        char text[kOpening - 1 + kLongestNumber];
+        std::memcpy(text, opening, kOpening - 1);
+        line_.append(text, std::to_chars(text + kOpening - 1, text + sizeof text, value).ptr);
     }
     // Text that needs no escaping (a time, a digest).
     void AppendTextField(const char* opening, const std::string& text) {
