@@ -122,7 +122,7 @@ private:
     // The fields are appended in place, not made as strings and joined: a
     // file with its digests has seven of them, each a line. Each is given
     // with what comes before its value: `, "key": ` (and its opening '"').
-    // A number's field made whole first, then appended once.
+    // A number's field is made whole on the stack and appended once.
     template <std::size_t kOpening, class Number>
     void AppendNumberField(const char (&opening)[kOpening], Number value) {
         constexpr std::size_t kLongestNumber = 20;  // a 64-bit number's digits and sign
