@@ -48,7 +48,11 @@ void ContentReuse::Load(std::FILE* in) {
         record.hashedAt = entry.hashedAt;
         records_.push_back(record);
     }
-    std::stable_sort(records_.begin(), records_.end(), [](const Record& a, const Record& b) { return a.node < b.node; });
+    // A node is made as its file is first read, so records come in order
+    // but where a listing names a path twice.
+    const auto byNode = [](const Record& a, const Record& b) { return a.node < b.node; };
+    if (!std::is_sorted(records_.begin(), records_.end(), byNode))
+        std::stable_sort(records_.begin(), records_.end(), byNode);
     records_.shrink_to_fit();
     digests_.shrink_to_fit();
 }

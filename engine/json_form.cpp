@@ -36,7 +36,9 @@
 #include "json_text.h"
 #include "listing_buffer.h"
 
+#include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -101,18 +103,38 @@ private:
         line_ += '"';
         AppendJsonBytesField(line_, "name", name.str());
         if (details.target) AppendJsonBytesField(line_, "target", *details.target);
-        if (details.size) line_ += ", \"size\": " + std::to_string(details.bytes);
-        else if (details.stamp) line_ += ", \"size\": " + std::to_string(details.stamp->file.size);
-        if (details.time) line_ += ", \"modified\": \"" + UtcTime(details.modified) + "\"";
-        if (details.digests && !details.digests->sha256.empty()) line_ += ", \"sha256\": \"" + details.digests->sha256 + "\"";
-        if (details.digests && !details.digests->xxh128.empty()) line_ += ", \"xxh128\": \"" + details.digests->xxh128 + "\"";
+        if (details.size) AppendNumberField(", \"size\": ", details.bytes);
+        else if (details.stamp) AppendNumberField(", \"size\": ", details.stamp->file.size);
+        if (details.time) AppendTextField(", \"modified\": \"", UtcTime(details.modified));
+        if (details.digests && !details.digests->sha256.empty())
+            AppendTextField(", \"sha256\": \"", details.digests->sha256);
+        if (details.digests && !details.digests->xxh128.empty())
+            AppendTextField(", \"xxh128\": \"", details.digests->xxh128);
         if (details.stamp) {
             const ContentStamp& stamp = *details.stamp;
-            line_ += ", \"modified_ns\": " + std::to_string(stamp.file.modifiedNs) +
-                     ", \"volume\": " + std::to_string(stamp.file.volume) +
-                     ", \"file_id\": " + std::to_string(stamp.file.file) +
-                     ", \"hashed_at\": " + std::to_string(stamp.hashedAt);
+            AppendNumberField(", \"modified_ns\": ", stamp.file.modifiedNs);
+            AppendNumberField(", \"volume\": ", stamp.file.volume);
+            AppendNumberField(", \"file_id\": ", stamp.file.file);
+            AppendNumberField(", \"hashed_at\": ", stamp.hashedAt);
         }
+    }
+
+    // The fields are appended in place, not made as strings and joined: a
+    // file with its digests has seven of them, each a line. Each is given
+    // with what comes before its value: `, "key": ` (and its opening '"').
+    // A number's field is made whole on the stack and appended once.
+    template <std::size_t kOpening, class Number>
+    void AppendNumberField(const char (&opening)[kOpening], Number value) {
+        constexpr std::size_t kLongestNumber = 20;  // a 64-bit number's digits and sign
+        char text[kOpening - 1 + kLongestNumber];
+        std::memcpy(text, opening, kOpening - 1);
+        line_.append(text, std::to_chars(text + kOpening - 1, text + sizeof text, value).ptr);
+    }
+    // Text that needs no escaping (a time, a digest).
+    void AppendTextField(const char* opening, const std::string& text) {
+        line_ += opening;
+        line_ += text;
+        line_ += '"';
     }
 
     ListingBuffer& out_;

@@ -7,33 +7,50 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
 // Eight bytes at a time, for the loop most bytes of a listing pass through:
-// a word's bytes are tested at once, and a word with anything of note goes
-// to the byte loop after.
+// a word's bytes are tested at once, and the first of note found from the
+// flags without going back over them a byte at a time.
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
+// The first byte lowest, whatever the machine's order.
 std::uint64_t Word(const char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
+    unsigned char bytes[8];
+    std::memcpy(bytes, at, sizeof bytes);
+    return std::uint64_t{bytes[0]} | std::uint64_t{bytes[1]} << 8 | std::uint64_t{bytes[2]} << 16 |
+           std::uint64_t{bytes[3]} << 24 | std::uint64_t{bytes[4]} << 32 | std::uint64_t{bytes[5]} << 40 |
+           std::uint64_t{bytes[6]} << 48 | std::uint64_t{bytes[7]} << 56;
 }
 
-// Nonzero where a byte of word is zero.
+// The high bit of each byte of word that is zero; exact up to the first
+// such byte (above it a borrow may flag more).
 std::uint64_t ZeroByte(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
 
-// Past the words that hold no '"', no '\\' and no control character.
-std::size_t PlainRunEnd(const char* buffer, std::size_t at, std::size_t end) {
+// Which byte (from 0) of a word the lowest flag of flags (nonzero) is in:
+// below it every byte's low bit, and its own, counted.
+std::size_t FirstFlagged(std::uint64_t flags) {
+    const std::uint64_t below = ((flags & (0 - flags)) - 1) & kOnes;
+    return static_cast<std::size_t>((below * kOnes) >> 56) - 1;
+}
+
+bool EndsPlainRun(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
+
+// Where the first '"', '\\' or control character from at is; end where none is.
+std::size_t PlainRun(const char* buffer, std::size_t at, std::size_t end) {
     while (end - at >= 8) {
         const std::uint64_t word = Word(buffer + at);
         // A byte below 0x20 (a byte of 0x80 and up is no control character).
         const std::uint64_t control = (word - kOnes * 0x20) & ~word & kHighs;
-        if (control | ZeroByte(word ^ (kOnes * '"')) | ZeroByte(word ^ (kOnes * '\\'))) break;
+        const std::uint64_t flags = control | ZeroByte(word ^ (kOnes * '"')) | ZeroByte(word ^ (kOnes * '\\'));
+        if (flags != 0) return at + FirstFlagged(flags);
         at += 8;
     }
+    while (at < end && !EndsPlainRun(static_cast<unsigned char>(buffer[at]))) ++at;
     return at;
 }
 
@@ -41,8 +58,22 @@ std::size_t PlainRunEnd(const char* buffer, std::size_t at, std::size_t end) {
 // place is no listing of ours, and its text would reach the report.
 bool IsDigestHex(const std::string& text, std::size_t length) {
     if (text.size() != length) return false;
-    for (const char c : text)
+    // Every character of a listing's digests passes here: eight at a time,
+    // each byte below 0x80 and past '0' - 1 but before '9' + 1, or past
+    // 'a' - 1 but before 'f' + 1 (per byte, no carry reaching the next).
+    const auto between = [](std::uint64_t word, std::uint64_t after, std::uint64_t before) {
+        const std::uint64_t low7 = word & (kOnes * 0x7F);
+        return ((kOnes * (0x7F + before) - low7) & ~word & (low7 + kOnes * (0x7F - after))) & kHighs;
+    };
+    std::size_t at = 0;
+    for (; text.size() - at >= 8; at += 8) {
+        const std::uint64_t word = Word(text.data() + at);
+        if ((between(word, '0' - 1, '9' + 1) | between(word, 'a' - 1, 'f' + 1)) != kHighs) return false;
+    }
+    for (; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
     return true;
 }
 
@@ -52,6 +83,53 @@ constexpr int kMostSkippedDepth = 64;
 
 // The longest name an entry may have: far past any system's.
 constexpr std::size_t kLongestName = 65535;
+
+// The members of an entry the reader takes; any other is passed over.
+enum class EntryKey {
+    kType, kName, kNameBytes, kTargetBytes, kSize, kModified, kTarget, kSha256, kXxh128,
+    kModifiedNs, kVolume, kFileId, kHashedAt, kEntered, kReason, kContents, kOther,
+};
+
+// Told apart by length first: a listing has several keys an entry.
+EntryKey EntryKeyOf(std::string_view key) {
+    switch (key.size()) {
+    case 4:
+        if (key == "type") return EntryKey::kType;
+        if (key == "name") return EntryKey::kName;
+        if (key == "size") return EntryKey::kSize;
+        break;
+    case 6:
+        if (key == "sha256") return EntryKey::kSha256;
+        if (key == "volume") return EntryKey::kVolume;
+        if (key == "xxh128") return EntryKey::kXxh128;
+        if (key == "target") return EntryKey::kTarget;
+        if (key == "reason") return EntryKey::kReason;
+        break;
+    case 7:
+        if (key == "file_id") return EntryKey::kFileId;
+        if (key == "entered") return EntryKey::kEntered;
+        break;
+    case 8:
+        if (key == "modified") return EntryKey::kModified;
+        if (key == "contents") return EntryKey::kContents;
+        break;
+    case 9:
+        if (key == "hashed_at") return EntryKey::kHashedAt;
+        break;
+    case 10:
+        if (key == "name_bytes") return EntryKey::kNameBytes;
+        break;
+    case 11:
+        if (key == "modified_ns") return EntryKey::kModifiedNs;
+        break;
+    case 12:
+        if (key == "target_bytes") return EntryKey::kTargetBytes;
+        break;
+    default:
+        break;
+    }
+    return EntryKey::kOther;
+}
 
 std::string Found(int c) {
     if (c == EOF) return "the end of the file";
@@ -164,7 +242,7 @@ bool JsonListingReader::Fill() {
     return end_ != 0;
 }
 
-void JsonListingReader::SkipSpace() {
+void JsonListingReader::SkipSpaceRest() {
     while (at_ < end_ || Fill()) {
         const char c = buffer_[at_];
         if (c == '\n') ++line_;
@@ -179,6 +257,10 @@ void JsonListingReader::Fail(const std::string& expected) {
 
 void JsonListingReader::Expect(char c, const char* what) {
     SkipSpace();
+    if (at_ < end_ && buffer_[at_] == c) {
+        Get();
+        return;
+    }
     if (Peek() != static_cast<unsigned char>(c)) Fail(what);
     Get();
 }
@@ -189,18 +271,30 @@ std::string JsonListingReader::ReadString() {
     return text;
 }
 
+bool JsonListingReader::TakePlainString(std::string_view& plain) {
+    SkipSpace();
+    if (at_ >= end_ || buffer_[at_] != '"') return false;
+    const std::size_t begin = at_ + 1;
+    const std::size_t run = PlainRun(buffer_.data(), begin, end_);
+    if (run >= end_ || buffer_[run] != '"') return false;
+    // No byte of it ends a line.
+    plain = std::string_view(buffer_.data() + begin, run - begin);
+    at_ = run + 1;
+    return true;
+}
+
 void JsonListingReader::ReadStringInto(std::string& text) {
+    std::string_view plain;
+    if (TakePlainString(plain)) {
+        text.assign(plain.data(), plain.size());
+        return;
+    }
     Expect('"', "a string");
     text.clear();
     for (;;) {
         // A run of plain characters at once: most strings are nothing else.
         if (Fill()) {
-            std::size_t run = PlainRunEnd(buffer_.data(), at_, end_);
-            while (run < end_) {
-                const unsigned char plain = static_cast<unsigned char>(buffer_[run]);
-                if (plain == '"' || plain == '\\' || plain < 0x20) break;
-                ++run;
-            }
+            const std::size_t run = PlainRun(buffer_.data(), at_, end_);
             text.append(buffer_.data() + at_, run - at_);
             at_ = run;
             if (run == end_) continue;
@@ -269,12 +363,43 @@ std::string JsonListingReader::ReadNumberText() {
 std::uint64_t JsonListingReader::ReadUnsigned() {
     SkipSpace();
     if (!Digit(Peek())) Fail("a whole number");
+    // value * 10 + digit overflows past these.
+    constexpr std::uint64_t kMostTimesTen = UINT64_MAX / 10;
+    constexpr auto kMostLastDigit = static_cast<unsigned>(UINT64_MAX % 10);
     std::uint64_t value = 0;
-    while (Digit(Peek())) {
-        const unsigned digit = static_cast<unsigned>(Get() - '0');
-        if (value > (UINT64_MAX - digit) / 10) throw ListingReadError(line_, "a number too large for a size");
-        value = value * 10 + digit;
+    // The digits straight from the block (none of them ends a line); the
+    // first 19 cannot overflow.
+    constexpr std::size_t kSafeDigits = 19;
+    if (end_ - at_ > kSafeDigits) {
+        const char* const block = buffer_.data();
+        const std::size_t safeEnd = at_ + kSafeDigits;
+        std::size_t at = at_;
+        for (; at < safeEnd; ++at) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(block[at])) - unsigned{'0'};
+            if (digit > 9) {
+                at_ = at;
+                return value;
+            }
+            value = value * 10 + digit;
+        }
+        at_ = at;
     }
+    do {
+        const char* const block = buffer_.data();
+        std::size_t at = at_;
+        for (; at < end_; ++at) {
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(block[at])) - unsigned{'0'};
+            if (digit > 9) break;
+            if (value >= kMostTimesTen && (value > kMostTimesTen || digit > kMostLastDigit)) {
+                at_ = at + 1;
+                throw ListingReadError(line_, "a number too large for a size");
+            }
+            value = value * 10 + digit;
+        }
+        const bool ended = at < end_;
+        at_ = at;
+        if (ended) return value;
+    } while (Fill());
     return value;
 }
 
@@ -342,6 +467,10 @@ void JsonListingReader::SkipValue(int depth) {
 
 bool JsonListingReader::NextInArray(const char* of) {
     SkipSpace();
+    if (at_ < end_ && buffer_[at_] == ',') {
+        ++at_;
+        return true;
+    }
     const int c = Peek();
     if (c == ',') {
         Get();
@@ -356,6 +485,11 @@ bool JsonListingReader::NextInArray(const char* of) {
 
 bool JsonListingReader::NextInObject(const char* of) {
     SkipSpace();
+    // The usual case, straight from the block (a ',' ends no line).
+    if (at_ < end_ && buffer_[at_] == ',') {
+        ++at_;
+        return true;
+    }
     const int c = Peek();
     if (c == ',') {
         Get();
@@ -460,10 +594,18 @@ bool JsonListingReader::ReadEntryMembers() {
         check();
     }
     do {
-        ReadStringInto(key_);
-        const std::string_view key = key_;
+        // The key is told from where it lies, not copied: it is seen before
+        // the reader reads on.
+        std::string_view keyText;
+        if (!TakePlainString(keyText)) {
+            ReadStringInto(key_);
+            keyText = key_;
+        }
+        const EntryKey key = EntryKeyOf(keyText);
         Expect(':', "':' after a key");
-        if (key == "type") {
+        switch (key) {
+        case EntryKey::kType:
+        {
             ReadStringInto(value_);
             const std::string_view type = value_;
             if (type == "file") entry_.kind = ReadEntry::Kind::kFile;
@@ -471,63 +613,87 @@ bool JsonListingReader::ReadEntryMembers() {
             else if (type == "link") entry_.kind = ReadEntry::Kind::kLink;
             else throw ListingReadError(line_, "expected a type (file, directory or link), found \"" + value_ + "\"");
             typed = true;
-        } else if (key == "name") {
+            break;
+        }
+        case EntryKey::kName:
             ReadStringInto(nameFromBytes ? value_ : entry_.name);
             named = true;
-        } else if (key == "name_bytes" || key == "target_bytes") {
+            break;
+        case EntryKey::kNameBytes:
+        case EntryKey::kTargetBytes:
+        {
+            const bool name = key == EntryKey::kNameBytes;
             std::string bytes;
-            if (!DecodeBase64(ReadString(), bytes)) throw ListingReadError(line_, "expected base64 in \"" + key_ + "\"");
-            if (key == "name_bytes") {
+            if (!DecodeBase64(ReadString(), bytes))
+                throw ListingReadError(line_, name ? "expected base64 in \"name_bytes\""
+                                                   : "expected base64 in \"target_bytes\"");
+            if (name) {
                 entry_.name = std::move(bytes);
                 nameFromBytes = named = true;
             } else {
                 entry_.target = std::move(bytes);
                 targetFromBytes = entry_.hasTarget = true;
             }
-        } else if (key == "size") {
+            break;
+        }
+        case EntryKey::kSize:
             entry_.size = ReadUnsigned();
             entry_.hasSize = true;
-        } else if (key == "modified") {
+            break;
+        case EntryKey::kModified:
             ReadStringInto(value_);
             if (!ParseUtcTime(value_, entry_.modified))
                 throw ListingReadError(line_, "expected a time such as 2026-12-15T11:10:59Z in \"modified\"");
             entry_.hasModified = true;
-        } else if (key == "target") {
+            break;
+        case EntryKey::kTarget:
+        {
             std::string target = ReadString();
             if (!targetFromBytes) entry_.target = std::move(target);
             entry_.hasTarget = true;
-        } else if (key == "sha256") {
+            break;
+        }
+        case EntryKey::kSha256:
             ReadStringInto(entry_.sha256);
             if (!IsDigestHex(entry_.sha256, 64))
                 throw ListingReadError(line_, "expected 64 lower-case hex digits in \"sha256\"");
-        } else if (key == "xxh128") {
+            break;
+        case EntryKey::kXxh128:
             ReadStringInto(entry_.xxh128);
             if (!IsDigestHex(entry_.xxh128, 32))
                 throw ListingReadError(line_, "expected 32 lower-case hex digits in \"xxh128\"");
-        } else if (key == "modified_ns") {
+            break;
+        case EntryKey::kModifiedNs:
             entry_.modifiedNs = ReadSigned();
             entry_.hasModifiedNs = true;
-        } else if (key == "volume") {
+            break;
+        case EntryKey::kVolume:
             entry_.volume = ReadUnsigned();
             entry_.hasVolume = true;
-        } else if (key == "file_id") {
+            break;
+        case EntryKey::kFileId:
             entry_.fileId = ReadUnsigned();
             entry_.hasFileId = true;
-        } else if (key == "hashed_at") {
+            break;
+        case EntryKey::kHashedAt:
             entry_.hashedAt = ReadSigned();
             entry_.hasHashedAt = true;
-        } else if (key == "entered") {
+            break;
+        case EntryKey::kEntered:
             entry_.entered = ReadBool();
-        } else if (key == "reason") {
+            break;
+        case EntryKey::kReason:
             entry_.reason = ReadString();
-        } else if (key == "contents") {
+            break;
+        case EntryKey::kContents:
             if (!typed || entry_.kind != ReadEntry::Kind::kDirectory)
                 throw ListingReadError(line_, "\"contents\" in an entry that is no directory");
             check();
             Expect('[', "'[' opening the contents");
             return true;
-        } else {
+        case EntryKey::kOther:
             SkipValue();
+            break;
         }
     } while (NextInObject("an entry"));
     check();

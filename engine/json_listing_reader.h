@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The listing cannot be read: where (its line, from 1) and what was expected.
@@ -114,11 +115,21 @@ private:
     // Reads up to the end of the directory last read, past its kLeave;
     // false where the listing ended first.
     bool PassedOver();
-    void SkipSpace();
+    // Past white space; inline for the usual case of none, as the reader
+    // comes here before every token.
+    void SkipSpace() {
+        if (at_ < end_ && static_cast<unsigned char>(buffer_[at_]) > ' ') return;
+        SkipSpaceRest();
+    }
+    void SkipSpaceRest();
     void Expect(char c, const char* what);
     [[noreturn]] void Fail(const std::string& expected);
     std::string ReadString();
     void ReadStringInto(std::string& text);  // replaces text
+    // Where the next value is a string lying whole in the block read with
+    // nothing in it escaped (as most are): true, plain viewing it there (so
+    // valid only until the reader reads on) and the reader past it.
+    bool TakePlainString(std::string_view& plain);
     std::string ReadNumberText();
     std::uint64_t ReadUnsigned();
     std::int64_t ReadSigned();

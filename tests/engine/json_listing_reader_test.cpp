@@ -279,3 +279,69 @@ TEST_F(JsonListingReading, StampsAreReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader takes a token lying whole in the block it read at once, and
+// one cut by the block's end (64 KiB) piece by piece: an entry with every
+// kind of value is read the same wherever that end falls in it.
+TEST_F(JsonListingReading, AnEntryIsReadTheSameWhereverTheBlockEnds) {
+    const std::string sha256 = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    const std::string xxh128 = "fedcba9876543210fedcba9876543210";
+    const std::string entry = "{\"type\": \"file\", \"name\": \"n\\u00e4me\\\"s\", \"size\": 18446744073709551615, "
+                              "\"sha256\": \"" + sha256 + "\", \"xxh128\": \"" + xxh128 +
+                              "\", \"modified_ns\": -9223372036854775808, \"volume\": 65024, \"file_id\": 11264028, "
+                              "\"hashed_at\": 1797577554, \"other_key\": \"x\"}";
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::string opening = "{\"padding\": \"";
+    const std::string beforeEntry = "\", \"contents\": [\n";
+    for (std::size_t cut = 0; cut <= entry.size() + 1; ++cut) {
+        // The entry starts cut bytes before the block's end.
+        const std::size_t padding = kBlock - cut - opening.size() - beforeEntry.size();
+        File in = TextFile(opening + std::string(padding, 'p') + beforeEntry + entry + ",\n" + entry + "\n]}");
+        JsonListingReader reader(in.get());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(reader.Next(), JsonListingReader::Event::kEntry) << cut;
+            const ReadEntry& e = reader.Entry();
+            EXPECT_EQ(e.name, "n\xc3\xa4me\"s") << cut;
+            EXPECT_TRUE(e.hasSize && e.hasModifiedNs && e.hasVolume && e.hasFileId && e.hasHashedAt) << cut;
+            EXPECT_EQ(e.size, UINT64_MAX) << cut;
+            EXPECT_EQ(e.sha256, sha256) << cut;
+            EXPECT_EQ(e.xxh128, xxh128) << cut;
+            EXPECT_EQ(e.modifiedNs, INT64_MIN) << cut;
+            EXPECT_EQ(e.volume, 65024u) << cut;
+            EXPECT_EQ(e.fileId, 11264028u) << cut;
+            EXPECT_EQ(e.hashedAt, 1797577554) << cut;
+            EXPECT_EQ(reader.Line(), static_cast<std::size_t>(2 + i)) << cut;
+        }
+        EXPECT_EQ(reader.Next(), JsonListingReader::Event::kEnd) << cut;
+    }
+}
+
+// A digest is taken only as lower-case hex: every other byte, wherever it
+// stands in one, is refused.
+TEST_F(JsonListingReading, DigestsAreLowerCaseHexByteForByte) {
+    for (unsigned byte = 0x20; byte <= 0xFF; ++byte) {
+        if (byte == '"' || byte == '\\') continue;
+        const bool hex = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'f');
+        for (const std::size_t at : {0u, 7u, 8u, 31u, 63u}) {
+            for (const std::size_t length : {std::size_t{64}, std::size_t{32}}) {
+                if (at >= length) continue;
+                std::string digest(length, '0');
+                digest[at] = static_cast<char>(byte);
+                const char* key = length == 64 ? "sha256" : "xxh128";
+                File in = TextFile("{\"contents\": [{\"type\": \"file\", \"name\": \"a\", \"" + std::string(key) +
+                                   "\": \"" + digest + "\"}]}");
+                JsonListingReader reader(in.get());
+                if (hex) {
+                    ASSERT_EQ(reader.Next(), JsonListingReader::Event::kEntry) << byte << " at " << at;
+                    EXPECT_EQ(length == 64 ? reader.Entry().sha256 : reader.Entry().xxh128, digest);
+                } else {
+                    EXPECT_THROW(reader.Next(), ListingReadError) << byte << " at " << at << " in " << key;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
