@@ -128,10 +128,11 @@ int CannotRead(const std::string& named, const CompareReadError& error) {
 // standard error; -1 where there is a result to report, or the walk is to
 // be made again (listedOtherDetails). A stop comes first, then OLD that is
 // no listing (as it would be, read before any walk), then the walk's
-// failure, then what else the comparison threw.
+// failure, then NEW that could not be read; anything else the comparison
+// threw (a stop it heard first, no memory) goes on to the command's own
+// handlers.
 int EndOfWalkAndCompare(const CliOptions& options, const ListedAndCompared& both) {
-    const bool stopped = both.listed == StopSignalExitCode();
-    if (both.failure && !stopped) {
+    if (both.failure && both.listed != StopSignalExitCode()) {
         try {
             std::rethrow_exception(both.failure);
         } catch (const CompareReadError& error) {
@@ -145,11 +146,6 @@ int EndOfWalkAndCompare(const CliOptions& options, const ListedAndCompared& both
         std::rethrow_exception(both.failure);
     } catch (const CompareReadError& error) {
         return CannotRead(options.directory, error);
-    } catch (const CompareStopped&) {
-        return Stopped();
-    } catch (const std::exception& error) {
-        Complain(PrintableText(error.what()));
-        return kExitUsage;
     }
 }
 

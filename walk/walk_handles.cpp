@@ -47,11 +47,17 @@ const SysDirectory* Walk::HandleOf(DirectoryRecord& record, int& error) {
     return record.handle.get();
 }
 
-int Walk::OpenFile(DirectoryRecord& record, OwnedFile& file) {
-    if (record.current == kNone) return EINVAL;
+bool Walk::CurrentRealName(const DirectoryRecord& record, SysString& name) {
+    if (record.current == kNone) return false;
     const BatchEntry& entry = record.batch.entries[record.current];
-    if (entry.realLength == 0) return EINVAL;  // the walk was not asked to keep files' names
-    const SysString name(record.batch.realNames, entry.realOffset, entry.realLength);
+    if (entry.realLength == 0) return false;  // the walk was not asked to keep files' names
+    name.assign(record.batch.realNames, entry.realOffset, entry.realLength);
+    return true;
+}
+
+int Walk::OpenFile(DirectoryRecord& record, OwnedFile& file) {
+    SysString name;
+    if (!CurrentRealName(record, name)) return EINVAL;
     int error = 0;
     if (options_.hooks && options_.hooks->beforeOpen) options_.hooks->beforeOpen(name);
     if (kOpensByPath) {
@@ -68,12 +74,9 @@ bool Walk::OwnStamp(const DirectoryRecord& record, FileStamp& stamp) const {
     // Where files open relative to their directory (POSIX) the walk's read
     // of the entry was the file's own: no path is made for it.
     if (!kOpensByPath) return OwnStampOfListedFile(SysString(), options_.followLinks, stamp);
-    if (record.current == kNone) return false;
-    const BatchEntry& entry = record.batch.entries[record.current];
-    if (entry.realLength == 0) return false;  // the walk was not asked to keep files' names
-    const SysString path =
-        path_.substr(0, record.pathLength) + SysString(record.batch.realNames, entry.realOffset, entry.realLength);
-    return OwnStampOfListedFile(path, options_.followLinks, stamp);
+    SysString name;
+    if (!CurrentRealName(record, name)) return false;
+    return OwnStampOfListedFile(path_.substr(0, record.pathLength) + name, options_.followLinks, stamp);
 }
 
 bool NeedsHandle(const DirectoryRecord& record, bool currentOpened, bool opensFiles) {

@@ -68,6 +68,9 @@ public:
     int OpenFile(DirectoryRecord& record, OwnedFile& file);
     // The file's own stamp (OwnStampOfCurrentFile).
     bool OwnStamp(const DirectoryRecord& record, FileStamp& stamp) const;
+    // The real name of record's current entry; false where it has none kept
+    // (the walk was not asked to keep files' names).
+    static bool CurrentRealName(const DirectoryRecord& record, SysString& name);
 
     // The next entry of record to hand out (its current one from now on):
     // null at the end, with status kFindNoMore or the error that ended it.
