@@ -1,58 +1,81 @@
 // POSIX twin: SIGINT and SIGTERM.
+//
+// The signals are taken by a thread of their own with sigwait, never by a
+// handler: every other thread blocks them, since each inherits the mask set
+// here before any thread exists. So a signal cannot land on a thread that is
+// busy elsewhere (a thread sanitizer holds a handler back until that thread
+// next calls into the library, which may be never), and of two signals that
+// are pending together the kernel hands the lower-numbered over first, so
+// SIGINT followed by SIGTERM is always said as SIGINT's stop.
 #include "interrupt.h"
 
 #include "exit_codes.h"
 #include "engine/listing.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace {
 
 constexpr long long kPatienceNanoseconds = 2'000'000'000;
 
+// Written by the signal thread only; read by any.
 std::atomic<int> stopSignal{0};
-std::atomic<long long> stopAt{0};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long long>::is_always_lock_free &&
-                  std::atomic<bool>::is_always_lock_free,
-              "the flags are set from a signal handler");
 
-// clock_gettime is safe in a signal handler.
 long long Now() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-extern "C" void OnStopSignal(int signal) {
-    int none = 0;
-    if (stopSignal.compare_exchange_strong(none, signal)) {
-        stopAt.store(Now());
-        // A file being read for its digests is given up at once.
-        ContentStopRequested.store(true);
-        return;
-    }
-    if (Now() - stopAt.load() > kPatienceNanoseconds) {
-        // The stop has not come through: end the way the signal ends a process.
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
+sigset_t StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// Ends the process as the signal ends one that does not catch it.
+[[noreturn]] void EndBy(int signal) {
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    std::raise(signal);
+    std::_Exit(signal == SIGTERM ? kExitTerminated : kExitInterrupted);
+}
+
+void TakeStopSignals(sigset_t signals) {
+    long long stopAt = 0;
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) continue;
+        if (stopSignal.load() == 0) {
+            stopAt = Now();
+            stopSignal.store(signal);
+            // A file being read for its digests is given up at once.
+            ContentStopRequested.store(true);
+        } else if (Now() - stopAt > kPatienceNanoseconds) {
+            // The stop has not come through (a hung network drive).
+            EndBy(signal);
+        }
     }
 }
 
 }  // namespace
 
 void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    // Restarted calls: a write to a slow pipe is not cut short. Both signals
-    // blocked while the handler runs, so it never interrupts itself.
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    const sigset_t signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Lives as long as the process; nothing joins it.
+    std::thread(TakeStopSignals, signals).detach();
 }
 
 bool StopSignalled() { return stopSignal.load(std::memory_order_relaxed) != 0; }

@@ -26,10 +26,20 @@ const char* Asked(const char* variable) {
     return path && *path ? path : nullptr;
 }
 
+// A stop signal is taken on a thread of its own, so a test that sends one
+// during a hold waits here until it has been taken.
+void WaitForStopIfTestAsks() {
+    while (Asked("TEMBREL_TEST_HOLD_UNTIL_STOPPED") && !StopSignalled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 }  // namespace
 
 void HoldIfTestAsks() {
-    if (const char* fifo = Asked("TEMBREL_TEST_HOLD_BEFORE_PARSE")) HoldOn(fifo);
+    if (const char* fifo = Asked("TEMBREL_TEST_HOLD_BEFORE_PARSE")) {
+        HoldOn(fifo);
+        WaitForStopIfTestAsks();
+    }
 }
 
 void HoldInCompareIfTestAsks() {
@@ -38,22 +48,18 @@ void HoldInCompareIfTestAsks() {
         const char* fifo = Asked("TEMBREL_TEST_HOLD_IN_COMPARE");
         if (!fifo) return;
         HoldOn(fifo);
-        while (Asked("TEMBREL_TEST_HOLD_UNTIL_STOPPED") && !StopSignalled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitForStopIfTestAsks();
     });
 }
 
 bool HoldAfterFirstContentReadIfTestAsks(WalkHooks& hooks) {
     const char* fifo = Asked("TEMBREL_TEST_HOLD_AFTER_FIRST_READ");
     if (!fifo) return false;
-    // A signal's handler may run later than the signal is taken (a thread
-    // sanitizer defers it), so a test that stops the run waits for the flag.
-    const bool untilStopped = Asked("TEMBREL_TEST_HOLD_UNTIL_STOPPED") != nullptr;
     auto once = std::make_shared<std::once_flag>();
-    hooks.afterContentRead = [once, untilStopped, path = std::string(fifo)](std::uint64_t) {
-        std::call_once(*once, [&path, untilStopped] {
+    hooks.afterContentRead = [once, path = std::string(fifo)](std::uint64_t) {
+        std::call_once(*once, [&path] {
             HoldOn(path);
-            while (untilStopped && !StopSignalled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WaitForStopIfTestAsks();
         });
     };
     return true;

@@ -3,7 +3,9 @@
 // be shown without racing it. Each waits, where the variable names a FIFO,
 // until a writer has opened and closed it; nothing happens without it.
 //   TEMBREL_TEST_HOLD_BEFORE_PARSE: at start-up, its stop signals already
-//   caught, before the command line is read.
+//   caught, before the command line is read; with
+//   TEMBREL_TEST_HOLD_UNTIL_STOPPED set, then also until a stop signal has
+//   been taken.
 //   TEMBREL_TEST_HOLD_AFTER_FIRST_READ: after the first read of the first
 //   file read for its digests, on the thread reading it; with
 //   TEMBREL_TEST_HOLD_UNTIL_STOPPED set, then also until a stop signal has

@@ -36,14 +36,12 @@ trap 'WINEPREFIX="$TEMBREL_WINEPREFIX" wineserver -k 2>/dev/null || true; [ -z "
 status=0
 (cd build/linux && ctest --output-on-failure -j "$jobs") || status=1
 # The checked builds run the same tests, less the packages (made by the
-# release build). Under ThreadSanitizer, which holds signals back until a
-# thread's next intercepted call and slows deep recursion many times, two
-# tests cannot work: the one that times a second signal, and the command
-# line's 5,000-level tree, whose making alone outlasts the time limit there
-# (the engine's own deep-tree test runs).
+# release build). Under ThreadSanitizer, which slows deep recursion many
+# times, the command line's 5,000-level tree cannot be made within the time
+# limit (the engine's own deep-tree test runs).
 (cd build/linux-assert && ctest --output-on-failure -j "$jobs" -E '^Packages\.') || status=1
 (cd build/linux-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" \
-  -E '^Packages\.|^CliPosix\.SignalAfterAStopPendingForTwoSecondsEndsTheProcess$|^CliPosix\.TreeDeeperThanTheDescriptorLimitIsListedInFull$') || status=1
+  -E '^Packages\.|^CliPosix\.TreeDeeperThanTheDescriptorLimitIsListedInFull$') || status=1
 # Wine now and then fails to start a process at all; only a test that failed
 # that way gets one more try.
 sh scripts/ctest-wine.sh build/win-x64 "$jobs" || status=1

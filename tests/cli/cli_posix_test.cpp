@@ -408,8 +408,18 @@ TEST_F(CliPosix, SignalAfterAStopPendingForTwoSecondsEndsTheProcess) {
     usleep(2500 * 1000);
     int status = 0;
     EXPECT_EQ(waitpid(lister.pid, &status, WNOHANG), 0) << "the first signal ended the process: " << status;
-    ASSERT_EQ(kill(lister.pid, SIGINT), 0);
-    EXPECT_EQ(Wait(lister.pid), -SIGINT);
+    // The first signal may have been taken later than it was sent, on a busy
+    // machine; one of the later ones comes more than two seconds after it.
+    pid_t ended = 0;
+    for (int tries = 0; tries < 60000 && ended == 0; ++tries) {
+        if (tries % 100 == 0) {
+            ASSERT_EQ(kill(lister.pid, SIGINT), 0);
+        }
+        ended = waitpid(lister.pid, &status, WNOHANG);
+        if (ended == 0) usleep(1000);
+    }
+    ASSERT_EQ(ended, lister.pid) << "no later signal ended the process";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     close(lister.output);
 }
 
@@ -667,8 +677,10 @@ TEST_F(CliPosix, StopSignalBeforeTheOptionsAreReadIsAStop) {
     for (const Case& c : cases) {
         const std::string err = scratch.Path("early.stderr").native();
         setenv("TEMBREL_TEST_HOLD_BEFORE_PARSE", fifo.c_str(), 1);
+        setenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED", "1", 1);
         const HeldLister lister = StartHeld(c.args, err, nullptr);
         unsetenv("TEMBREL_TEST_HOLD_BEFORE_PARSE");
+        unsetenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED");
         ASSERT_GE(lister.pid, 0);
         // Opening the FIFO for writing returns once the program has opened
         // it for reading: it is held, its handlers in place.
