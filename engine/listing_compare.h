@@ -224,9 +224,6 @@ public:
 
 private:
     friend CompareResult CompareWithOld(OldListing& old, std::FILE* newListing, const CompareOptions& options);
-// The same with NEW from a source of bytes (one that another thread fills
-// as a walk writes it): OLD is read into its index first where it is not yet.
-CompareResult CompareWithOld(OldListing& old, ByteSource& newListing, const CompareOptions& options);
     std::FILE* listing_;
     std::function<bool()> stopped_;  // asked while OLD is read into its index
     const ListingFilter* filter_;
