@@ -1,12 +1,12 @@
 #include "content_reuse.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// The reader has checked each digest is of its length in lower-case hex.
-constexpr std::size_t kSha256Hex = 64;
-constexpr std::size_t kXxh128Hex = 32;
 constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
 // Seconds since 1970 of a time in nanoseconds, rounded down.
@@ -14,11 +14,29 @@ std::int64_t SecondsOf(std::int64_t nanoseconds) {
     return nanoseconds / kNanosecondsPerSecond - (nanoseconds % kNanosecondsPerSecond < 0 ? 1 : 0);
 }
 
+// The reader has checked each digest is of its length in lower-case hex.
+void HexToBytes(const std::string& hex, unsigned char* bytes) {
+    const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10); };
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+        bytes[at / 2] = static_cast<unsigned char>(nibble(hex[at]) << 4 | nibble(hex[at + 1]));
+}
+
+std::string BytesToHex(const unsigned char* bytes, std::size_t size) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex(size * 2, '0');
+    for (std::size_t at = 0; at < size; ++at) {
+        hex[2 * at] = kDigits[bytes[at] >> 4];
+        hex[2 * at + 1] = kDigits[bytes[at] & 15];
+    }
+    return hex;
+}
+
 }  // namespace
 
 void ContentReuse::Load(std::FILE* in) {
     JsonListingReader reader(in);
     std::vector<std::uint32_t> directories{kTop};  // the directories entered, the innermost last
+    bool inOrder = true;
     for (;;) {
         const JsonListingReader::Event event = reader.Next();
         if (event == JsonListingReader::Event::kEnd) break;
@@ -36,25 +54,28 @@ void ContentReuse::Load(std::FILE* in) {
         if (entry.kind != ReadEntry::Kind::kFile || !stamped || (entry.sha256.empty() && entry.xxh128.empty())) continue;
         Record record;
         record.node = paths_.Child(directories.back(), entry.name);
-        record.digestOffset = digests_.size();
         record.sha256 = !entry.sha256.empty();
         record.xxh128 = !entry.xxh128.empty();
-        digests_ += entry.sha256;
-        digests_ += entry.xxh128;
+        HexToBytes(entry.sha256, record.sha256Bytes);
+        HexToBytes(entry.xxh128, record.xxh128Bytes);
         record.stamp.size = entry.size;
         record.stamp.modifiedNs = entry.modifiedNs;
         record.stamp.volume = entry.volume;
         record.stamp.file = entry.fileId;
         record.hashedAt = entry.hashedAt;
+        inOrder = inOrder && (records_.empty() || records_.back().node < record.node);
         records_.push_back(record);
     }
     // A node is made as its file is first read, so records come in order
-    // but where a listing names a path twice.
-    const auto byNode = [](const Record& a, const Record& b) { return a.node < b.node; };
-    if (!std::is_sorted(records_.begin(), records_.end(), byNode))
-        std::stable_sort(records_.begin(), records_.end(), byNode);
-    records_.shrink_to_fit();
-    digests_.shrink_to_fit();
+    // but where a listing names a path twice; of those, the first is found.
+    if (inOrder) return;
+    std::vector<Record> sorted;
+    sorted.reserve(records_.size());
+    for (std::size_t at = 0; at < records_.size(); ++at) sorted.push_back(records_[at]);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Record& a, const Record& b) { return a.node < b.node; });
+    BlockArray<Record> ordered;
+    for (const Record& record : sorted) ordered.push_back(record);
+    records_ = std::move(ordered);
 }
 
 std::uint32_t ContentReuse::Directory(std::uint32_t parent, std::string_view name) const {
@@ -66,10 +87,17 @@ bool ContentReuse::Find(std::uint32_t directory, std::string_view name, const Fi
     if (directory == kNone) return false;
     const std::uint32_t node = paths_.Find(directory, name);
     if (node == kNone) return false;
-    const auto found = std::lower_bound(records_.begin(), records_.end(), node,
-                                        [](const Record& r, std::uint32_t n) { return r.node < n; });
-    if (found == records_.end() || found->node != node) return false;
-    const Record& record = *found;
+    // The first record of the node.
+    std::size_t low = 0, high = records_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (records_[middle].node < node)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == records_.size() || records_[low].node != node) return false;
+    const Record& record = records_[low];
     if (record.stamp.size != now.size || record.stamp.modifiedNs != now.modifiedNs ||
         record.stamp.volume != now.volume || record.stamp.file != now.file)
         return false;
@@ -77,13 +105,9 @@ bool ContentReuse::Find(std::uint32_t directory, std::string_view name, const Fi
     // Digests made in the second of the file's last write, or before it,
     // may be of content written over since within the time's own step.
     if (record.hashedAt <= SecondsOf(record.stamp.modifiedNs) || record.hashedAt < oldestTaken_) return false;
-    std::size_t at = record.digestOffset;
     digests = FileDigests();
-    if (record.sha256) {
-        if (sha256) digests.sha256 = digests_.substr(at, kSha256Hex);
-        at += kSha256Hex;
-    }
-    if (record.xxh128 && xxh128) digests.xxh128 = digests_.substr(at, kXxh128Hex);
+    if (sha256) digests.sha256 = BytesToHex(record.sha256Bytes, kSha256Bytes);
+    if (xxh128) digests.xxh128 = BytesToHex(record.xxh128Bytes, kXxh128Bytes);
     hashedAt = record.hashedAt;
     return true;
 }

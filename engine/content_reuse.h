@@ -6,14 +6,18 @@
 // and the listing holds every digest asked for.
 //
 // Memory is compact and grows as the listing's size, however deep the tree:
-// each path a node that names its parent and holds only its own name, every
-// digest in one buffer, and one fixed record a file, sorted by its node for
-// lookup. Only files that have digests and the whole of their stamp are
-// kept. A walk looks a file up by its directory's node and its name, so no
-// path is ever made whole.
+// each path a node that names its parent and holds only its own name, and
+// one fixed record a file with its digests in bytes, not hex, sorted by its
+// node for lookup. The records grow a block at a time, so a listing read
+// into a new process touches each page of them once (a page first touched
+// costs more than reading the listing's text that fills it). Only files
+// that have digests and the whole of their stamp are kept. A walk looks a
+// file up by its directory's node and its name, so no path is ever made
+// whole.
 //
 // Thread ownership: filled once by Load, then only read (by the walk's
 // thread); nothing changes it after.
+#include "block_array.h"
 #include "json_listing_reader.h"
 #include "listing_form.h"
 #include "path_table.h"
@@ -55,16 +59,18 @@ public:
     std::size_t Files() const { return records_.size(); }
 
 private:
+    static constexpr std::size_t kSha256Bytes = 32;
+    static constexpr std::size_t kXxh128Bytes = 16;
     struct Record {
         std::uint32_t node = 0;  // in paths_
-        std::size_t digestOffset = 0;  // in digests_: the SHA-256 (if any), then the XXH3-128 (if any)
         bool sha256 = false;
         bool xxh128 = false;
         FileStamp stamp;
         std::int64_t hashedAt = 0;
+        unsigned char sha256Bytes[kSha256Bytes] = {};
+        unsigned char xxh128Bytes[kXxh128Bytes] = {};
     };
     PathTable paths_;
-    std::string digests_;
-    std::vector<Record> records_;
+    BlockArray<Record> records_;
     std::int64_t oldestTaken_ = INT64_MIN;
 };
