@@ -13,29 +13,29 @@
 
 namespace {
 
-// Few wake-ups: the walk's listing goes through the pipe, and into the
-// queue, in large blocks.
-constexpr std::size_t kBlock = 256 * 1024;
-
 // Moves the pipe's bytes into the queue till the pipe's end, then closes
-// the queue. Where memory for a block runs out the queue is broken (its
-// reader fails), and the rest is read and dropped.
+// the queue, a large block at a time (few wake-ups, and no page of a block
+// is touched before the pipe's bytes are read into it). Where memory for a
+// block runs out the queue is broken (its reader fails), and the rest is
+// read and dropped.
 void Relay(std::FILE* readEnd, BlockQueue& queue) {
     std::vector<char> spare(64 * 1024);
     bool relaying = true;
     for (;;) {
-        std::vector<char> block;
-        try {
-            if (relaying) block.resize(kBlock);
-        } catch (const std::bad_alloc&) {
-            relaying = false;
-            queue.Break();
+        QueueBlock block;
+        if (relaying) {
+            try {
+                block.memory = queue.Room();
+            } catch (const std::bad_alloc&) {
+                relaying = false;
+                queue.Break();
+            }
         }
-        std::vector<char>& into = relaying ? block : spare;
-        const std::size_t read = std::fread(into.data(), 1, into.size(), readEnd);
+        char* const into = relaying ? block.memory.Data() : spare.data();
+        const std::size_t read = std::fread(into, 1, relaying ? LargeBlock::kBytes : spare.size(), readEnd);
         if (read == 0) break;
         if (!relaying) continue;
-        block.resize(read);
+        block.size = read;
         try {
             queue.Push(std::move(block));
         } catch (const std::bad_alloc&) {
@@ -53,7 +53,7 @@ ListedAndCompared ListAndCompare(const CliOptions& list, const HeldDetails& list
     ListedAndCompared outcome;
     PlainFile readEnd, writeEnd;
     if (!OpenPipe(readEnd, writeEnd)) return outcome;
-    std::setvbuf(writeEnd.get(), nullptr, _IOFBF, kBlock);
+    std::setvbuf(writeEnd.get(), nullptr, _IOFBF, 256 * 1024);
     BlockQueue queue;
     std::thread relaying, comparing;
     try {

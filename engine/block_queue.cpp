@@ -5,16 +5,35 @@
 #include <new>
 #include <utility>
 
-void BlockQueue::Push(std::vector<char> block) {
-    if (block.empty()) return;
+namespace {
+
+// Blocks kept for the writer once read: enough for a reader that keeps up.
+constexpr std::size_t kSpares = 4;
+
+}  // namespace
+
+void BlockQueue::Push(QueueBlock block) {
+    if (block.size == 0) return;
     {
         std::unique_lock<std::mutex> lock(mutex_);
         room_.wait(lock, [this] { return waiting_ < held_ || abandoned_; });
         if (abandoned_) return;
-        waiting_ += block.size();
+        waiting_ += block.size;
         blocks_.push_back(std::move(block));
     }
     ready_.notify_one();
+}
+
+LargeBlock BlockQueue::Room() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            LargeBlock room = std::move(spare_.back());
+            spare_.pop_back();
+            return room;
+        }
+    }
+    return LargeBlock();
 }
 
 void BlockQueue::Close() {
@@ -39,13 +58,14 @@ std::size_t BlockQueue::Read(char* into, std::size_t most) {
     if (broken_) throw std::bad_alloc();
     std::size_t taken = 0;
     while (taken < most && !blocks_.empty()) {
-        const std::vector<char>& front = blocks_.front();
-        const std::size_t n = std::min(most - taken, front.size() - readInFront_);
-        std::memcpy(into + taken, front.data() + readInFront_, n);
+        const QueueBlock& front = blocks_.front();
+        const std::size_t n = std::min(most - taken, front.size - readInFront_);
+        std::memcpy(into + taken, front.memory.Data() + readInFront_, n);
         taken += n;
         readInFront_ += n;
         waiting_ -= n;
-        if (readInFront_ == front.size()) {
+        if (readInFront_ == front.size) {
+            if (spare_.size() < kSpares) spare_.push_back(std::move(blocks_.front().memory));
             blocks_.pop_front();
             readInFront_ = 0;
         }

@@ -7,6 +7,7 @@
 // Thread ownership: one writing thread (Push, Close) and one reading thread
 // (Read, Abandon); everything shared is behind the mutex.
 #include "byte_source.h"
+#include "platform/memory/large_block.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -14,13 +15,23 @@
 #include <mutex>
 #include <vector>
 
+// A block of bytes handed over: the first size bytes of its memory.
+struct QueueBlock {
+    LargeBlock memory;
+    std::size_t size = 0;
+};
+
 class BlockQueue : public ByteSource {
 public:
     // held: bytes waiting beyond which Push waits.
     explicit BlockQueue(std::size_t held = 64 << 20) : held_(held) {}
     // The writer's: a block more, and the end (after which Read gives 0 once
     // all is read).
-    void Push(std::vector<char> block);
+    void Push(QueueBlock block);
+    // The writer's: memory for its next block, one the reader is done with
+    // where there is one (its pages already the process's), else a new one.
+    // Throws std::bad_alloc where none can be had.
+    LargeBlock Room();
     void Close();
     // The writer's: not every byte can be handed over (no memory was left
     // for a block); Read throws std::bad_alloc from then on.
@@ -35,7 +46,8 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;  // for the reader
     std::condition_variable room_;   // for the writer
-    std::deque<std::vector<char>> blocks_;
+    std::deque<QueueBlock> blocks_;
+    std::vector<LargeBlock> spare_;  // read through, for Room; a few at most
     std::size_t waiting_ = 0;  // bytes in blocks_ not yet read
     const std::size_t held_;
     std::size_t readInFront_ = 0;  // of blocks_.front()

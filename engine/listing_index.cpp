@@ -18,9 +18,6 @@ std::uint16_t ShortLength(const std::string& text) {
     return static_cast<std::uint16_t>(text.size());
 }
 
-// Texts are packed in chunks of this much (a longer one has its own).
-constexpr std::size_t kChunk = 1 << 20;
-
 }  // namespace
 
 ListingIndex::ListingIndex(JsonListingReader& reader, const std::function<bool()>& stopped) {
@@ -64,17 +61,12 @@ std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
     node.xxh128Length = ShortLength(entry.xxh128);
     const std::size_t length =
         std::size_t{node.nameLength} + node.targetLength + node.sha256Length + node.xxh128Length;
-    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < length) {
-        chunks_.emplace_back();
-        chunks_.back().reserve(length > kChunk ? length : kChunk);
-    }
-    std::string& text = chunks_.back();
-    // A chunk longer than kChunk holds one entry, at 0.
-    node.textAt = (std::uint64_t{chunks_.size() - 1} << 32) | text.size();
-    text += entry.name;
-    if (entry.hasTarget) text += entry.target;
-    text += entry.sha256;
-    text += entry.xxh128;
+    const TextBlocks::Place place = texts_.Reserve(length);
+    node.textAt = (std::uint64_t{place.block} << 32) | place.at;
+    texts_.Append(entry.name);
+    if (entry.hasTarget) texts_.Append(entry.target);
+    texts_.Append(entry.sha256);
+    texts_.Append(entry.xxh128);
     node.kind = static_cast<std::uint8_t>(entry.kind);
     held_.sizes = held_.sizes || entry.hasSize;
     held_.times = held_.times || entry.hasModified;
@@ -89,8 +81,7 @@ std::uint32_t ListingIndex::Add(const ReadEntry& entry, std::uint32_t parent) {
 }
 
 std::string_view ListingIndex::Text(std::uint64_t at, std::uint32_t length) const {
-    return std::string_view(chunks_[static_cast<std::size_t>(at >> 32)])
-        .substr(static_cast<std::size_t>(at & UINT32_MAX), length);
+    return texts_.View({static_cast<std::uint32_t>(at >> 32), static_cast<std::uint32_t>(at & UINT32_MAX)}, length);
 }
 
 std::string_view ListingIndex::Name(std::uint32_t entry) const {

@@ -12,6 +12,7 @@
 #include "block_array.h"
 #include "json_listing_reader.h"
 #include "listing_compare.h"
+#include "text_blocks.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,7 +61,7 @@ public:
 private:
     enum Flag : std::uint8_t { kHasSize = 1, kHasModified = 2, kHasTarget = 4, kEntered = 8 };
     struct Node {
-        std::uint64_t textAt = 0;  // the name, then the target, sha256 and xxh128, back to back: chunk << 32 | where in it
+        std::uint64_t textAt = 0;  // the name, then the target, sha256 and xxh128, back to back: block << 32 | where in it
         std::uint64_t size = 0;
         std::int64_t modified = 0;
         std::uint32_t parent = kNone;
@@ -80,9 +81,7 @@ private:
     void SortChildren();
 
     BlockArray<Node> nodes_;
-    // The texts in chunks, each filled up to the room it was made with (so
-    // never moved), for the reason BlockArray gives.
-    std::vector<std::string> chunks_;
+    TextBlocks texts_;  // each entry's name, then its target and digests
     std::vector<std::uint32_t> children_;
     // Some directory names an entry twice: which of the two a name finds
     // is then the search's alone, never a hint's.

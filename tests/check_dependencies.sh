@@ -18,6 +18,7 @@ forbid walk 'engine/|ui/|cli/|platform/forms/' "the walk lists nothing and knows
 forbid platform 'engine/|ui/|cli/|walk/' "the platform layer is below everything"
 forbid platform/text 'platform/fs/|platform/forms/|platform/hash/' "text is the platform's lowest layer"
 forbid platform/fs 'platform/forms/' "the file system knows no windows"
+forbid platform/memory 'platform/text/|platform/fs/|platform/forms/|platform/hash/' "memory stands on nothing else of the platform"
 forbid platform/hash 'platform/forms/' "hashing knows no windows"
 forbid cli 'ui/|platform/forms/' "the command line has no windows"
 forbid ui 'cli/' "the window program and the command line are separate front ends"

@@ -9,11 +9,16 @@
 #include <new>
 #include <string>
 #include <thread>
-#include <vector>
+#include <utility>
 
 namespace {
 
-std::vector<char> Block(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
+QueueBlock Block(const std::string& text) {
+    QueueBlock block;
+    text.copy(block.memory.Data(), text.size());
+    block.size = text.size();
+    return block;
+}
 
 TEST(BlockQueue, EveryByteInOrderThenTheEnd) {
     BlockQueue queue(8);  // bound well below what is written: the writer waits for the reader
@@ -45,6 +50,20 @@ TEST(BlockQueue, ReaderThatGivesUpLetsTheWriterFinish) {
     ASSERT_EQ(queue.Read(buffer, sizeof buffer), 2u);
     queue.Abandon();
     writer.join();  // a writer left waiting would hold the test here
+}
+
+// A block read through is the writer's next room: a reader that keeps up
+// costs no new memory.
+TEST(BlockQueue, BlockReadThroughIsTheNextRoom) {
+    BlockQueue queue;
+    QueueBlock block = Block("once");
+    const char* const memory = block.memory.Data();
+    queue.Push(std::move(block));
+    char buffer[2];
+    ASSERT_EQ(queue.Read(buffer, sizeof buffer), 2u);
+    EXPECT_NE(queue.Room().Data(), memory);  // still being read
+    ASSERT_EQ(queue.Read(buffer, sizeof buffer), 2u);
+    EXPECT_EQ(queue.Room().Data(), memory);
 }
 
 TEST(BlockQueue, BrokenQueueFailsTheReader) {
