@@ -7,7 +7,8 @@
 #     stat each file costs anyway): how little reuse adds to it;
 #   the same against the tools' own ways of checking a tree again:
 #     `rhash -u` (adds the sums of files its sum file lacks: with none new, a
-#     walk), `rhash -c` and `hashdeep -a` (audit: every file read again),
+#     walk), `hashdeep -a` (audit: every file read again) and, with
+#     TEMBREL_BENCH_RHASH_C=1, `rhash -c` (minutes a run on a small machine),
 #     and against --hash sha256 without --reuse.
 #
 # usage: bench/reuse.sh
@@ -45,7 +46,9 @@ run reuse "$list" --sort name --format json --hash sha256 --reuse "$old" "$large
 run reuse-manifest "$list" --sort name --format sha256sum --reuse "$old" "$large" "$work/out"
 run sizes-times "$list" --sort name --format json --sizes --times "$large" "$work/out"
 run rhash-u rhash -r --sha256 -u "$work/reuse.rhash" "$large"
-run rhash-c rhash -c "$work/reuse.rhash"
+if [ "${TEMBREL_BENCH_RHASH_C:-0}" = 1 ]; then
+  run rhash-c rhash -c "$work/reuse.rhash"
+fi
 run hashdeep-a hashdeep -r -a -k "$work/reuse.hashdeep" "$large"
 run hash-again "$list" --sort name --format json --hash sha256 "$large" "$work/out"
 
@@ -53,8 +56,11 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo
 echo "warm, 2,000 files of 2 MiB, unchanged:"
 for name in reuse reuse-manifest; do
+  rhash_c=""
+  if [ "${TEMBREL_BENCH_RHASH_C:-0}" = 1 ]; then rhash_c="rhash -c $(ratio "$(seconds rhash-c)" "$(seconds $name)")x,"; fi
   echo "  $name: $(seconds $name) s, $(ratio "$(seconds $name)" "$(seconds sizes-times)")x the time of --sizes --times;" \
-    "faster than rhash -u $(ratio "$(seconds rhash-u)" "$(seconds $name)")x, rhash -c $(ratio "$(seconds rhash-c)" "$(seconds $name)")x," \
+    "faster than rhash -u $(ratio "$(seconds rhash-u)" "$(seconds $name)")x," \
+    $rhash_c \
     "hashdeep -a $(ratio "$(seconds hashdeep-a)" "$(seconds $name)")x, --hash sha256 again $(ratio "$(seconds hash-again)" "$(seconds $name)")x"
 done
 echo "peak RSS with --reuse: $(awk '$1 == "reuse" { print $3 }' "$results") kB (--sizes --times: $(awk '$1 == "sizes-times" { print $3 }' "$results") kB)"
