@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -69,13 +70,34 @@ void TakeStopSignals(sigset_t signals) {
     }
 }
 
+// Where no thread can be had for them: the first signal raises the flag
+// from a handler, and the next one ends the process at once.
+extern "C" void OnStopSignal(int signal) {
+    int none = 0;
+    if (stopSignal.compare_exchange_strong(none, signal)) ContentStopRequested.store(true);
+}
+
 }  // namespace
 
 void CatchStopSignals() {
     const sigset_t signals = StopSignals();
+    // Taken even where the program was started with them ignored, as a
+    // handler would take them.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    // Lives as long as the process; nothing joins it.
-    std::thread(TakeStopSignals, signals).detach();
+    try {
+        // Lives as long as the process; nothing joins it.
+        std::thread(TakeStopSignals, signals).detach();
+    } catch (const std::system_error&) {
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    }
 }
 
 bool StopSignalled() { return stopSignal.load(std::memory_order_relaxed) != 0; }

@@ -27,9 +27,13 @@ const char* Asked(const char* variable) {
 }
 
 // A stop signal is taken on a thread of its own, so a test that sends one
-// during a hold waits here until it has been taken.
+// during a hold waits here until it has been taken. A test that failed
+// before sending it leaves no program waiting for good: after two minutes
+// it goes on unstopped.
 void WaitForStopIfTestAsks() {
-    while (Asked("TEMBREL_TEST_HOLD_UNTIL_STOPPED") && !StopSignalled())
+    if (!Asked("TEMBREL_TEST_HOLD_UNTIL_STOPPED")) return;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!StopSignalled() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

@@ -24,6 +24,7 @@ class BlockArray {
 public:
     static constexpr std::size_t kFirst = 4096;
     static constexpr std::size_t kPerLarge = LargeBlock::kBytes / sizeof(T);
+    static_assert(kPerLarge > 0, "a record larger than a large block");
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -36,7 +37,7 @@ public:
             first_.push_back(value);
         } else {
             const std::size_t at = size_ - kFirst;
-            if (at % kPerLarge == 0) large_.emplace_back();
+            if (at % kPerLarge == 0) large_.push_back(LargeBlock::Allocate());
             ::new (static_cast<void*>(Large(at))) T(value);
         }
         ++size_;
@@ -44,7 +45,7 @@ public:
 
 private:
     T* Large(std::size_t at) const {
-        return reinterpret_cast<T*>(large_[at / kPerLarge].Data()) + at % kPerLarge;
+        return std::launder(reinterpret_cast<T*>(large_[at / kPerLarge].Data())) + at % kPerLarge;
     }
     T* Slot(std::size_t at) { return at < kFirst ? first_.data() + at : Large(at - kFirst); }
     const T* Slot(std::size_t at) const { return at < kFirst ? first_.data() + at : Large(at - kFirst); }

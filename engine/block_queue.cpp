@@ -24,6 +24,11 @@ void BlockQueue::Push(QueueBlock block) {
     ready_.notify_one();
 }
 
+BlockQueue::BlockQueue(std::size_t held) : held_(held) {
+    // Read never allocates: keeping a block read through cannot fail.
+    spare_.reserve(kSpares);
+}
+
 LargeBlock BlockQueue::Room() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -33,7 +38,7 @@ LargeBlock BlockQueue::Room() {
             return room;
         }
     }
-    return LargeBlock();
+    return LargeBlock::Allocate();
 }
 
 void BlockQueue::Close() {

@@ -4,8 +4,8 @@
 // reader that starts late (or reads slowly for a while) seldom holds the
 // writer up; what it has not read yet is kept meanwhile.
 //
-// Thread ownership: one writing thread (Push, Close) and one reading thread
-// (Read, Abandon); everything shared is behind the mutex.
+// Thread ownership: one writing thread (Room, Push, Close, Break) and one
+// reading thread (Read, Abandon); everything shared is behind the mutex.
 #include "byte_source.h"
 #include "platform/memory/large_block.h"
 
@@ -24,7 +24,7 @@ struct QueueBlock {
 class BlockQueue : public ByteSource {
 public:
     // held: bytes waiting beyond which Push waits.
-    explicit BlockQueue(std::size_t held = 64 << 20) : held_(held) {}
+    explicit BlockQueue(std::size_t held = 64 << 20);
     // The writer's: a block more, and the end (after which Read gives 0 once
     // all is read).
     void Push(QueueBlock block);

@@ -72,6 +72,7 @@ void ContentReuse::Load(std::FILE* in) {
     std::vector<Record> sorted;
     sorted.reserve(records_.size());
     for (std::size_t at = 0; at < records_.size(); ++at) sorted.push_back(records_[at]);
+    records_ = BlockArray<Record>();
     std::stable_sort(sorted.begin(), sorted.end(), [](const Record& a, const Record& b) { return a.node < b.node; });
     BlockArray<Record> ordered;
     for (const Record& record : sorted) ordered.push_back(record);

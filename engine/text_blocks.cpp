@@ -18,7 +18,7 @@ TextBlocks::Place TextBlocks::Reserve(std::size_t length) {
             block.room = blocks_.empty() && length < kFirstBlock ? kFirstBlock : length;
             block.heap.reserve(block.room);
         } else {
-            block.large = LargeBlock();
+            block.large = LargeBlock::Allocate();
             block.room = LargeBlock::kBytes;
         }
         blocks_.push_back(std::move(block));

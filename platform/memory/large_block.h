@@ -17,8 +17,10 @@ class LargeBlock {
 public:
     static constexpr std::size_t kBytes = std::size_t{2} << 20;
 
-    // Throws std::bad_alloc where the system has no room.
-    LargeBlock();
+    // None: holds no memory (Data() is null).
+    LargeBlock() = default;
+    // A block of kBytes; throws std::bad_alloc where the system has no room.
+    static LargeBlock Allocate();
     ~LargeBlock();
     LargeBlock(LargeBlock&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
     LargeBlock& operator=(LargeBlock&& other) noexcept;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <new>
 
-LargeBlock::LargeBlock() {
+LargeBlock LargeBlock::Allocate() {
     // Twice the size, then what lies outside the aligned block given back.
     const std::size_t mapped = 2 * kBytes;
     void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -18,11 +18,13 @@ LargeBlock::LargeBlock() {
     if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
     char* const end = aligned + kBytes;
     if (start + mapped > end) munmap(end, static_cast<std::size_t>(start + mapped - end));
-    data_ = aligned;
+    LargeBlock block;
+    block.data_ = aligned;
 #ifdef MADV_HUGEPAGE
     // Only advice: where large pages are not to be had, small ones serve.
-    madvise(data_, kBytes, MADV_HUGEPAGE);
+    madvise(block.data_, kBytes, MADV_HUGEPAGE);
 #endif
+    return block;
 }
 
 void LargeBlock::Release() {

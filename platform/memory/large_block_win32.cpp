@@ -6,9 +6,11 @@
 
 #include <new>
 
-LargeBlock::LargeBlock() {
-    data_ = static_cast<char*>(VirtualAlloc(nullptr, kBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (!data_) throw std::bad_alloc();
+LargeBlock LargeBlock::Allocate() {
+    LargeBlock block;
+    block.data_ = static_cast<char*>(VirtualAlloc(nullptr, kBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!block.data_) throw std::bad_alloc();
+    return block;
 }
 
 void LargeBlock::Release() {

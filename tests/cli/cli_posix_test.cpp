@@ -683,7 +683,7 @@ TEST_F(CliPosix, StopSignalBeforeTheOptionsAreReadIsAStop) {
         unsetenv("TEMBREL_TEST_HOLD_UNTIL_STOPPED");
         ASSERT_GE(lister.pid, 0);
         // Opening the FIFO for writing returns once the program has opened
-        // it for reading: it is held, its handlers in place.
+        // it for reading: it is held, its stop signals already caught.
         const int hold = open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(hold, 0);
         ASSERT_EQ(kill(lister.pid, c.signal), 0);

@@ -15,6 +15,7 @@ namespace {
 
 QueueBlock Block(const std::string& text) {
     QueueBlock block;
+    block.memory = LargeBlock::Allocate();
     text.copy(block.memory.Data(), text.size());
     block.size = text.size();
     return block;
