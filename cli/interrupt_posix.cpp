@@ -25,7 +25,8 @@ namespace {
 
 constexpr long long kPatienceNanoseconds = 2'000'000'000;
 
-// Written by the signal thread only; read by any.
+// Written by the signal thread only (or, where none could be had, by the
+// handler); read by any.
 std::atomic<int> stopSignal{0};
 
 long long Now() {

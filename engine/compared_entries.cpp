@@ -19,8 +19,6 @@ std::uint16_t Length16(std::string_view text) {
     return static_cast<std::uint16_t>(text.size());
 }
 
-constexpr std::size_t kChunk = 1 << 20;
-
 }  // namespace
 
 std::uint32_t ComparedEntries::Add(std::uint32_t path, const ReadEntry& e) {
@@ -43,18 +41,10 @@ std::uint32_t ComparedEntries::Add(std::uint32_t path, ReadEntry::Kind kind, boo
     record.sha256Length = Length16(sha256);
     record.xxh128Length = Length16(xxh128);
     const std::size_t length = std::size_t{record.targetLength} + record.sha256Length + record.xxh128Length;
-    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < length) {
-        if (chunks_.size() >= UINT32_MAX) throw std::length_error("more than 4 billion blocks of differences");
-        chunks_.emplace_back();
-        chunks_.back().reserve(length > kChunk ? length : kChunk);
-    }
-    std::string& text = chunks_.back();
-    record.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
-    // A chunk of one long entry starts it at 0; others are at most kChunk.
-    record.textAt = static_cast<std::uint32_t>(text.size());
-    if (hasTarget) text.append(target);
-    text.append(sha256);
-    text.append(xxh128);
+    record.text = texts_.Reserve(length);
+    if (hasTarget) texts_.Append(target);
+    texts_.Append(sha256);
+    texts_.Append(xxh128);
     record.size = hasSize ? size : 0;
     record.modified = hasModified ? modified : 0;
     record.kind = static_cast<std::uint8_t>(kind);
@@ -65,8 +55,7 @@ std::uint32_t ComparedEntries::Add(std::uint32_t path, ReadEntry::Kind kind, boo
 }
 
 std::string_view ComparedEntries::Text(const Record& record, std::uint64_t from, std::uint64_t length) const {
-    return std::string_view(chunks_[record.chunk])
-        .substr(static_cast<std::size_t>(record.textAt + from), static_cast<std::size_t>(length));
+    return texts_.View(record.text, static_cast<std::size_t>(from + length)).substr(static_cast<std::size_t>(from));
 }
 
 std::string_view ComparedEntries::Target(std::uint32_t at) const {

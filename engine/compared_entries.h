@@ -8,6 +8,7 @@
 // Thread ownership: one thread's; nothing is shared.
 #include "block_array.h"
 #include "json_listing_reader.h"
+#include "text_blocks.h"
 
 #include <cstdint>
 #include <string>
@@ -41,8 +42,7 @@ public:
 private:
     enum Flag : std::uint8_t { kHasSize = 1, kHasModified = 2, kHasTarget = 4, kEntered = 8 };
     struct Record {
-        std::uint32_t chunk = 0;   // the target, sha256 and xxh128, back to back in one chunk
-        std::uint32_t textAt = 0;  // there
+        TextBlocks::Place text;  // the target, sha256 and xxh128, back to back
         std::uint64_t size = 0;
         std::int64_t modified = 0;
         std::uint32_t path = kNoPath;
@@ -61,5 +61,5 @@ private:
     // Both grow in blocks, never copied whole to grow: a million differences
     // would otherwise hold the old array and its double at once.
     BlockArray<Record> records_;
-    std::vector<std::string> chunks_;  // each filled up to the room it was made with, so never moved
+    TextBlocks texts_;
 };

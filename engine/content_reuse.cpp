@@ -1,5 +1,7 @@
 #include "content_reuse.h"
 
+#include "platform/hash/hex.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -19,16 +21,6 @@ void HexToBytes(const std::string& hex, unsigned char* bytes) {
     const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10); };
     for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
         bytes[at / 2] = static_cast<unsigned char>(nibble(hex[at]) << 4 | nibble(hex[at + 1]));
-}
-
-std::string BytesToHex(const unsigned char* bytes, std::size_t size) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex(size * 2, '0');
-    for (std::size_t at = 0; at < size; ++at) {
-        hex[2 * at] = kDigits[bytes[at] >> 4];
-        hex[2 * at + 1] = kDigits[bytes[at] & 15];
-    }
-    return hex;
 }
 
 }  // namespace
@@ -107,8 +99,8 @@ bool ContentReuse::Find(std::uint32_t directory, std::string_view name, const Fi
     // may be of content written over since within the time's own step.
     if (record.hashedAt <= SecondsOf(record.stamp.modifiedNs) || record.hashedAt < oldestTaken_) return false;
     digests = FileDigests();
-    if (sha256) digests.sha256 = BytesToHex(record.sha256Bytes, kSha256Bytes);
-    if (xxh128) digests.xxh128 = BytesToHex(record.xxh128Bytes, kXxh128Bytes);
+    if (sha256) digests.sha256 = LowerHex(record.sha256Bytes, kSha256Bytes);
+    if (xxh128) digests.xxh128 = LowerHex(record.xxh128Bytes, kXxh128Bytes);
     hashedAt = record.hashedAt;
     return true;
 }

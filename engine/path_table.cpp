@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
-
 std::size_t Hash(std::uint32_t parent, std::string_view name) {
     // FNV-1a over the parent's number and the name's bytes.
     std::uint64_t hash = 14695981039346656037ull;
@@ -47,7 +45,7 @@ PathTable::PathTable() : slots_(16, kNone) {
 std::string_view PathTable::Name(std::uint32_t node) const {
     const Node& n = nodes_[node];
     if (n.parent == kNone) return std::string_view();
-    return std::string_view(chunks_[n.chunk]).substr(n.at, n.length);
+    return names_.View(n.name, n.length);
 }
 
 std::size_t PathTable::Slot(std::uint32_t parent, std::string_view name) const {
@@ -74,17 +72,11 @@ std::uint32_t PathTable::Child(std::uint32_t parent, std::string_view name) {
     // Ranks() numbers two items a node.
     if (nodes_.size() >= (kNone >> 1) - 1) throw std::length_error("more than 2 billion paths");
     if (name.size() > UINT32_MAX) throw std::length_error("a name of more than 4 GiB");
-    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < name.size()) {
-        if (chunks_.size() >= UINT32_MAX) throw std::length_error("more than 4 billion blocks of names");
-        chunks_.emplace_back();
-        chunks_.back().reserve(std::max(name.size(), kChunk));
-    }
     Node node;
     node.parent = parent;
-    node.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
-    node.at = static_cast<std::uint32_t>(chunks_.back().size());
+    node.name = names_.Reserve(name.size());
     node.length = static_cast<std::uint32_t>(name.size());
-    chunks_.back().append(name);
+    names_.Append(name);
     nodes_.push_back(node);
     const std::uint32_t made = Count() - 1;
     slots_[slot] = made;

@@ -10,6 +10,7 @@
 //
 // Thread ownership: one thread's; nothing is shared.
 #include "block_array.h"
+#include "text_blocks.h"
 
 #include <cstdint>
 #include <string>
@@ -45,8 +46,7 @@ public:
 private:
     struct Node {
         std::uint32_t parent = kNone;
-        std::uint32_t chunk = 0;
-        std::uint32_t at = 0;
+        TextBlocks::Place name;
         std::uint32_t length = 0;
     };
 
@@ -54,9 +54,8 @@ private:
     void Grow();
 
     BlockArray<Node> nodes_;
-    // The names in chunks, each filled up to the room it was made with (so
-    // never moved, and a name viewed stays valid).
-    std::vector<std::string> chunks_;
+    // Never moved: a name viewed stays valid.
+    TextBlocks names_;
     // Open addressing: each slot a node, or kNone; never more than half full.
     std::vector<std::uint32_t> slots_;
 };
