@@ -135,18 +135,17 @@ std::string ListingIndex::Path(std::uint32_t entry) const {
 }
 
 void ListingIndex::SortChildren() {
-    // Each directory's range starts where the counts before it end.
+    // Each directory's range ends where the counts up to its own end; its
+    // entries are put in from the last back, each moving its directory's
+    // childrenAt down one, which leaves it where the range starts.
     std::uint32_t at = 0;
     for (std::size_t entry = 0; entry < nodes_.size(); ++entry) {
-        nodes_[entry].childrenAt = at;
         at += nodes_[entry].childCount;
+        nodes_[entry].childrenAt = at;
     }
     children_.assign(at, 0);
-    std::vector<std::uint32_t> filled(nodes_.size(), 0);
-    for (std::uint32_t entry = 1; entry < Count(); ++entry) {
-        const std::uint32_t parent = nodes_[entry].parent;
-        children_[nodes_[parent].childrenAt + filled[parent]++] = entry;
-    }
+    for (std::uint32_t entry = Count() - 1; entry >= 1; --entry)
+        children_[--nodes_[nodes_[entry].parent].childrenAt] = entry;
     for (std::size_t entry = 0; entry < nodes_.size(); ++entry) {
         const Node& node = nodes_[entry];
         const auto begin = children_.begin() + static_cast<std::ptrdiff_t>(node.childrenAt);
