@@ -22,11 +22,13 @@ failed=Testing/Temporary/LastTestsFailed.log
 log=Testing/Temporary/LastTest.log
 [ -f "$failed" ] || exit 1
 # Each failed test's own record, from its "Test: NAME" line to its end time.
+# Names are matched as text: a parameterized test's name holds spaces,
+# '#', '(' and ')'.
 record() {
   awk -v name="$1" '
-    $0 ~ "Test: " name "$" { inside = 1 }
+    !inside && substr($0, index($0, " Test: ") + 7) == name && index($0, " Test: ") { inside = 1 }
     inside { print }
-    inside && $0 ~ "^\"" name "\" end time" { exit }' "$log"
+    inside && index($0, "\"" name "\" end time") == 1 { exit }' "$log"
 }
 # Whether a test's record shows no output at all: every test program prints
 # before it can fail (Google Test names its filter first), so a test that
@@ -38,26 +40,30 @@ printed_nothing() {
     inside && NF { printed = 1 }
     END { exit seen && !printed ? 0 : 1 }'
 }
+# The failed tests, a line each as "NUMBER:NAME"; retried by number.
 retry=""
 stand=""
 not_counted=""
-for name in $(sed 's/^[0-9]*://' "$failed"); do
+while IFS= read -r line; do
+  number=${line%%:*}
+  name=${line#*:}
   if record "$name" | grep -qE "$signature" || printed_nothing "$name"; then
-    retry="$retry $name"
+    retry="$retry $number"
   elif printf ' %s ' "${TEMBREL_CTEST_NOT_COUNTED:-}" | grep -qF " $name "; then
     not_counted="$not_counted $name"
   else
-    stand="$stand $name"
+    stand="$stand
+  $name"
   fi
-done
+done <"$failed"
 [ -z "$not_counted" ] || echo "Failed, not counted in this run's result:$not_counted"
 if [ -n "$stand" ]; then
   echo "Failed, not retried:$stand"
   exit 1
 fi
 status=0
-for name in $retry; do
-  echo "Retrying $name: Wine did not start a process the first time"
-  ctest --output-on-failure -R "^${name}\$" || status=1
+for number in $retry; do
+  echo "Retrying test $number: Wine did not start a process the first time"
+  ctest --output-on-failure -I "$number,$number" || status=1
 done
 exit $status
